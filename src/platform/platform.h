@@ -1,0 +1,48 @@
+// The stand-in as a whole: set-up from the environment, the front end,
+// and the wait through which every input loop of the program blocks.
+#pragma once
+#include <string>
+#include "types.h"
+
+namespace platform {
+
+// Reads the ORVELLACITE_* settings and starts the front end. Called once by
+// a program's main before anything else; calling it again resets the
+// stand-in (tests do so).
+void init();
+
+// Settings a program or a test may give instead of the environment.
+struct Settings {
+    std::string display = "";   // "sdl", "headless", or "" to choose
+    std::string adapter = "vga";  // "vga", "ega", "ega64"
+    int scale = 2;
+    std::string keys;           // key script
+    std::string shots = ".";    // screenshot folder
+    std::string mouse = "";     // "present", "none", or "" for the default
+    std::string drives[26];     // host folder of each drive, "" when absent
+    char current_drive = 'C';
+};
+Settings settings_from_env();
+void init(const Settings& settings);
+
+// The program waits for input here: the screen is presented, a key script
+// hands over its next token, and the call blocks (without burning a core)
+// until a key or mouse event may have arrived.
+void wait_input();
+
+// The console registers its shadow text cells so that screenshots can
+// write the screen's text: `cells` is rows x stride bytes in code page 866.
+void set_text_cells(const u8* cells, int stride, const i16* rows, const i16* cols);
+
+// Frame buffer and palette, for front ends and tests.
+int screen_width();
+int screen_height();
+const u8* framebuffer();  // screen_width() x screen_height() colour indexes
+void palette_rgb(int index, u8* r, u8* g, u8* b);
+bool write_png(const std::string& path);
+std::string screen_text();  // the registered text cells as UTF-8 lines
+
+// Typing keys into the BIOS keyboard buffer (front ends and tests).
+void push_key(u16 code);
+
+}  // namespace platform
