@@ -1,0 +1,33 @@
+// The hexamer dictionary: 2^24 bits in FRR, one per hexamer of reduced
+// amino-acid group codes, tested directly and through its neighbours.
+#pragma once
+#include "types.h"
+
+extern const char KOD_SPROT[];        // "UAVLICMPFYWDNEQHSTRKG--"
+extern const i16 MSLED_SPROT2[22];    // group code of each letter of KOD_SPROT
+extern u8 perkn_001[100];             // letter-to-group table, built on first use
+extern i16 pri_perkn;                 // 1 once perkn_001 is built
+
+// The one-block cache: st_DAT views the block of key st_PS = (c1, c2).
+extern const u16* st_DAT;
+extern i16 st_PS[2];                  // {-1, -1} while the cache is empty
+extern u16 st_maski[16];              // mask k = 1 << k
+extern i16 st_ipri_maski;
+
+// Recodes the NUL-terminated amino-acid text POS into POSN, one group code
+// per letter, followed by a 0 element.
+void PERKN_long(const char* POS, i32* POSN, const char* KOD, const i16* KODNOM);
+
+// 1 when the hexamer in P1[0..5] is in the dictionary, else 0.
+int STRONG_TEST2();
+
+// Number of single-substitution neighbours of the hexamer in P1 that are in
+// the dictionary, stopping at 37; P1 is unchanged on return.
+int STRONG_TEST();
+
+// Blocks read since start-up: one per change of the cache key (c1, c2).
+long st_block_reads();
+
+// Drops the cache and the dictionary held in memory, so that the next test
+// reads FRR afresh (after FRR was reopened on another file).
+void st_forget_dictionary();

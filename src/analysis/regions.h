@@ -1,0 +1,25 @@
+// Region search and weighting: the analysis pass (declared in workspace.h)
+// and its parts, the big-region and small-region stores and their sorts.
+#pragma once
+#include "analysis/workspace.h"
+
+// End position for regions from i1 in frame n_ramki: the first stop mark.
+int SEARCH_NEAREST_STOP(int i1, int n_ramki, int IDL1);
+
+// Fisher weight of the region [i1, i2] of frame n_ramki, 0 or more.
+int WEIGHT_BIG_REGION(int i1, int i2, int n_ramki, int IDL1);
+
+// 0 when wes is below 27000, else 1 (stored, replacing, or dropped).
+int STORE_BIG_REGION(int i1, int i2, int n_ramki, float wes, int start, int stop);
+
+// 1 when stored inside a big region of its frame, else 0.
+int STORE_SMALL_REGION(int i1, int i2, int n_ramki, int start, int stop);
+
+// Selection sort of nreg rows on column tip: ascending for 0 and 1,
+// descending for 2 and above.
+void RESORT_REGIONS(int nreg, i16 (*reg)[6], int tip);
+void RESORT_BIG_WEIGHT();
+void RESORT_SMALL_POSITION();
+
+// First left-site position greater than i1, or -1.
+int SEARCH_NEAREST_LEFT(int i1, int n_ramki, int IDL1);
