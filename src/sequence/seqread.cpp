@@ -1,0 +1,210 @@
+#include "sequence/seqread.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos.h"
+
+const char KODNUK[23] = "$ACGTMRWSYKVHDBX.UN?--";
+const char* const mas_name_contexts[12] = {"PART", "STRAIN", "CLO", "LIN", "ORF", "DIR",
+                                           "REV", "NOR", "GEN", "FIL", "BANK", nullptr};
+
+namespace {
+
+// The one line buffer of the three passes over the file.
+char stroka_seqinp[SEQINP_LINE_LIMIT];
+
+bool ends_scan(unsigned char c) {
+    return c == 0 || c == '\t' || c == '\n';
+}
+
+bool is_digit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_atgcu(unsigned char c) {
+    return c == 'A' || c == 'C' || c == 'G' || c == 'T' || c == 'U';
+}
+
+// Upper case for a-z only, then the two cleaning steps.
+void clean_line(char* line) {
+    for (char* p = line; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    del_contr_seqinp(line);
+    compress(line);
+}
+
+// Line class by the first rule that applies.
+u8 class_of(const u8* rec) {
+    if (!rec[SEQINP_LETTERS]) return SEQINP_TEXT;
+    if (rec[SEQINP_CONTEXT]) return SEQINP_NAME;
+    if (!rec[SEQINP_NONSEQ]) return SEQINP_SEQUENCE;
+    if (rec[SEQINP_ATGCU_PART] > 80) return SEQINP_SEQUENCE;
+    if (rec[SEQINP_NONSEQ_PART] >= 20) return SEQINP_TEXT;
+    return SEQINP_SEQUENCE;
+}
+
+// Each read takes at most 199 characters; a longer line gives several reads.
+bool read_piece(std::FILE* f) {
+    return std::fgets(stroka_seqinp, SEQINP_LINE_LIMIT, f) != nullptr;
+}
+
+// Back to the start for the next pass over the file.
+bool restart(std::FILE* f) {
+    std::clearerr(f);
+    return std::fseek(f, 0, SEEK_SET) == 0;
+}
+
+int share_percent(int part, int whole) {
+    return whole == 0 ? 0 : static_cast<int>(part * 100.0 / whole);
+}
+
+}  // namespace
+
+int PRESENT_IN_SEQ_BYTES(int c) {
+    for (int k = 0; k < 22; ++k)
+        if (static_cast<unsigned char>(KODNUK[k]) == static_cast<unsigned char>(c)) return 1;
+    return 0;
+}
+
+int TEST_LETTERS(const char* string) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); !ends_scan(*p); ++p)
+        if (*p >= 'A' && *p <= 'Z') return 1;
+    return 0;
+}
+
+int TEST_NONSEQ_BYTES(const char* string) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); !ends_scan(*p); ++p)
+        if (*p != ' ' && !PRESENT_IN_SEQ_BYTES(*p)) return 1;
+    return 0;
+}
+
+int TEST_CONTEXTS(const char* string) {
+    size_t len = 0;
+    while (!ends_scan(static_cast<unsigned char>(string[len]))) ++len;
+    for (int w = 0; mas_name_contexts[w]; ++w) {
+        size_t wlen = std::strlen(mas_name_contexts[w]);
+        for (size_t i = 0; i + wlen <= len; ++i)
+            if (std::memcmp(string + i, mas_name_contexts[w], wlen) == 0) return 1;
+    }
+    return 0;
+}
+
+// Digits do not count among the characters here, so that the numbers of
+// flat-file lines do not push a short last sequence line below the share.
+int TEST_ATGCU_PART(const char* string) {
+    int bases = 0, counted = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); !ends_scan(*p); ++p) {
+        if (*p == ' ' || is_digit(*p)) continue;
+        ++counted;
+        if (is_atgcu(*p)) ++bases;
+    }
+    return share_percent(bases, counted);
+}
+
+int TEST_NONSEQ_BYTES_PART(const char* string) {
+    int inside = 0, counted = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); !ends_scan(*p); ++p) {
+        if (*p == ' ') continue;
+        ++counted;
+        if (PRESENT_IN_SEQ_BYTES(*p)) ++inside;
+    }
+    return share_percent(inside, counted);
+}
+
+void del_contr_seqinp(char* string) {
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(string); *p; ++p)
+        if (*p < 32 || *p > 126) *p = ' ';
+}
+
+void compress(char* string) {
+    const char* from = string;
+    while (*from == ' ') ++from;
+    char* to = string;
+    while (*from) {
+        if (*from == ' ') {
+            while (*from == ' ') ++from;
+            if (!*from) break;  // trailing blanks go
+            *to++ = ' ';
+        }
+        *to++ = *from++;
+    }
+    *to = '\0';
+}
+
+int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlength,
+                      u8* mas_seqinp) {
+    std::FILE* f = dos::fopen(filename, "r");
+    if (!f) return 0;
+
+    int nlines = 0;
+    while (read_piece(f)) ++nlines;
+    if (nlines > SEQINP_MAX_LINES) nlines = SEQINP_MAX_LINES;
+
+    // Measuring pass.
+    bool ok = restart(f);
+    for (int i = 0; i < nlines; ++i) {
+        u8* rec = mas_seqinp + SEQINP_RECORD * i;
+        std::memset(rec, 0, SEQINP_RECORD);
+        if (!ok || !read_piece(f)) {
+            ok = false;
+            continue;
+        }
+        if (stroka_seqinp[0] == '\n' || stroka_seqinp[0] == '\0') continue;
+        clean_line(stroka_seqinp);
+        rec[SEQINP_LETTERS] = static_cast<u8>(TEST_LETTERS(stroka_seqinp));
+        rec[SEQINP_NONSEQ] = static_cast<u8>(TEST_NONSEQ_BYTES(stroka_seqinp));
+        rec[SEQINP_CONTEXT] = static_cast<u8>(TEST_CONTEXTS(stroka_seqinp));
+        rec[SEQINP_ATGCU_PART] = static_cast<u8>(TEST_ATGCU_PART(stroka_seqinp));
+        rec[SEQINP_NONSEQ_PART] = static_cast<u8>(TEST_NONSEQ_BYTES_PART(stroka_seqinp));
+    }
+
+    // Classing, and trimming after the last sequence line.
+    int kept = 0;
+    for (int i = 0; i < nlines; ++i) {
+        u8* rec = mas_seqinp + SEQINP_RECORD * i;
+        rec[SEQINP_CLASS] = class_of(rec);
+        if (rec[SEQINP_CLASS] == SEQINP_SEQUENCE) kept = i + 1;
+    }
+    nlines = kept;
+
+    // One name line per run of lines that are not sequence lines: the last
+    // candidate name line of the run, else its last line.
+    for (int start = 0; start < nlines;) {
+        if (mas_seqinp[SEQINP_RECORD * start + SEQINP_CLASS] == SEQINP_SEQUENCE) {
+            ++start;
+            continue;
+        }
+        int end = start;
+        int name = -1;
+        while (end < nlines && mas_seqinp[SEQINP_RECORD * end + SEQINP_CLASS] != SEQINP_SEQUENCE) {
+            if (mas_seqinp[SEQINP_RECORD * end + SEQINP_CLASS] == SEQINP_NAME) name = end;
+            ++end;
+        }
+        if (name < 0) name = end - 1;
+        for (int i = start; i < end; ++i)
+            mas_seqinp[SEQINP_RECORD * i + SEQINP_CLASS] = i == name ? SEQINP_NAME : SEQINP_TEXT;
+        start = end;
+    }
+
+    // Extracting pass.
+    int stored = 0;
+    bool name_taken = false;
+    ok = ok && restart(f);
+    for (int i = 0; ok && i < nlines; ++i) {
+        if (!read_piece(f)) break;
+        clean_line(stroka_seqinp);
+        u8 cls = mas_seqinp[SEQINP_RECORD * i + SEQINP_CLASS];
+        if (cls == SEQINP_NAME) {
+            if (stored > 0 || name_taken) break;
+            std::strcpy(seqname, stroka_seqinp);
+            name_taken = true;
+        } else if (cls == SEQINP_SEQUENCE) {
+            for (const char* p = stroka_seqinp; *p && stored < maxlength - 1; ++p)
+                if (PRESENT_IN_SEQ_BYTES(*p)) seq[stored++] = *p;
+        }
+    }
+    std::fclose(f);
+    if (maxlength > 0) seq[stored] = '\0';
+    return stored;
+}

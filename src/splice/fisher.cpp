@@ -1,0 +1,180 @@
+#include "splice/fisher.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+float F777[100];
+float fisher2_store[1000];
+int fisher2_ipri = -1;
+i16 NAB, NCD, NAC, NBD, NNNN;
+
+namespace {
+
+// ln(I!) for every count a 16-bit cell or margin can hold, filled on first
+// use from F777 and the closed formula so that each value costs one look-up.
+constexpr int FAK_CACHED = 32768;
+double fak_cache[FAK_CACHED];
+bool fak_ready = false;
+
+double fak_formula(int I) {
+    if (I <= 0) return 0.0;
+    if (I <= 100) return F777[I - 1];
+    double x = I;
+    return x * std::log(x) - x + 0.5 * std::log(6.2831852 * x);
+}
+
+// F777 holds each ln(k!) as written with six significant digits.
+void build_fak() {
+    long double sum = 0.0L;
+    for (int k = 1; k <= 100; ++k) {
+        sum += std::log(static_cast<long double>(k));
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(sum));
+        F777[k - 1] = std::strtof(text, nullptr);
+    }
+    for (int I = 0; I < FAK_CACHED; ++I) fak_cache[I] = fak_formula(I);
+    fak_ready = true;
+}
+
+// Exact sum of doubles as a list of non-overlapping partials (Shewchuk),
+// rounded once at the end: the result does not depend on the order of terms.
+struct ExactSum {
+    double partials[12];  // one per term at most; a sum has nine
+    int n = 0;
+
+    void add(double x) {
+        int i = 0;
+        for (int k = 0; k < n; ++k) {
+            double y = partials[k];
+            if (std::fabs(x) < std::fabs(y)) {
+                double t = x;
+                x = y;
+                y = t;
+            }
+            double hi = x + y;
+            double lo = y - (hi - x);
+            if (lo != 0.0) partials[i++] = lo;
+            x = hi;
+        }
+        partials[i] = x;
+        n = i + 1;
+    }
+
+    // Correctly rounded value of the exact sum (round half to even).
+    double value() const {
+        if (n == 0) return 0.0;
+        int k = n - 1;
+        double hi = partials[k];
+        double lo = 0.0;
+        while (k > 0) {
+            double x = hi;
+            double y = partials[--k];
+            hi = x + y;
+            double yr = hi - x;
+            lo = y - yr;
+            if (lo != 0.0) break;
+        }
+        if (k > 0 && ((lo < 0.0 && partials[k - 1] < 0.0) || (lo > 0.0 && partials[k - 1] > 0.0))) {
+            double y = lo * 2.0;
+            double x = hi + y;
+            double yr = x - hi;
+            if (y == yr) hi = x;
+        }
+        return hi;
+    }
+};
+
+double fak(int I) {
+    if (!fak_ready) build_fak();
+    if (I <= 0) return 0.0;
+    return I < FAK_CACHED ? fak_cache[I] : fak_formula(I);
+}
+
+// The margin terms ln NAB! + ln NCD! + ln NAC! + ln NBD! - ln NNNN!.
+ExactSum margin_terms() {
+    ExactSum s;
+    s.add(fak(NAB));
+    s.add(fak(NCD));
+    s.add(fak(NAC));
+    s.add(fak(NBD));
+    s.add(-fak(NNNN));
+    return s;
+}
+
+double table_probability(ExactSum s, int a, int b, int c, int d) {
+    s.add(-fak(a));
+    s.add(-fak(b));
+    s.add(-fak(c));
+    s.add(-fak(d));
+    return std::exp(s.value());
+}
+
+}  // namespace
+
+double FAK(int I) {
+    return fak(I);
+}
+
+double FISHP(int NA, int NB, int NC, int ND) {
+    return table_probability(margin_terms(), NA, NB, NC, ND);
+}
+
+double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
+    NAB = static_cast<i16>(NA + NB);
+    NCD = static_cast<i16>(NC + ND);
+    NAC = static_cast<i16>(NA + NC);
+    NBD = static_cast<i16>(NB + ND);
+    NNNN = static_cast<i16>(NA + NB + NC + ND);
+    if (NNNN <= 0) {  // no expected count
+        *NGP = -1;
+        return 1.0;
+    }
+    const ExactSum margins = margin_terms();
+    const double p_obs = table_probability(margins, NA, NB, NC, ND);
+
+    const int a_min = NAB - NBD > 0 ? NAB - NBD : 0;
+    const int a_max = NAB < NAC ? NAB : NAC;
+    const double expected = static_cast<double>(NAB) * NAC / NNNN;
+    int from, to;
+    if (NA > expected) {
+        *NGP = 1;
+        int e = static_cast<int>(expected);
+        from = e > a_min ? e : a_min;
+        to = a_max;
+    } else {
+        *NGP = -1;
+        int e = static_cast<int>(expected + 1.0);
+        from = a_min;
+        to = e < a_max ? e : a_max;
+    }
+    double sum = 0.0;
+    for (int a = from; a <= to; ++a) {
+        double p = table_probability(margins, a, NAB - a, NAC - a, NCD - NAC + a);
+        if (p <= p_obs) sum += p;
+    }
+    return sum;
+}
+
+float FISHER(int N1, int N2, int N3, int N4) {
+    i16 side;
+    return static_cast<float>(FISH(N1, N2, N3, N4, &side));
+}
+
+float FISHER2(int n, int all) {
+    static bool started = false;  // before the first call no total owns the cache
+    const bool cached = n >= 0 && n < 1000;
+    if (cached) {
+        if (!started || all != fisher2_ipri) {
+            started = true;
+            for (float& v : fisher2_store) v = -1.0f;
+            fisher2_ipri = all;
+        } else if (fisher2_store[n] >= 0.0f) {
+            return fisher2_store[n];
+        }
+    }
+    const int q = all / 4;
+    float p = FISHER(n, all - n, q, all - q);
+    if (cached) fisher2_store[n] = p;
+    return p;
+}

@@ -1,0 +1,167 @@
+#include "splice/matrix.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "splice/fisher.h"
+
+const char spl_kod[5] = "ATGC";
+i16 spl_mat[SPL_MAX_LENGTH][4];
+float spl_wes[SPL_MAX_LENGTH][4];
+i16 spl_length;
+i16 spl_n_all;
+i16 spl_cut_off;
+float spl_wmin, spl_wmax;
+float spl_koeff;
+char spl_filenamesoh[50] = "       unknown - as a start matrix filename      ";
+i16 spl_methodsoh = 0;
+i16 spl_method = 0;
+char spl_STR[200];
+
+void (*spl_fatal_hook)(const char* filename, const char* reason) = nullptr;
+
+namespace {
+
+enum { SPL_LINE_LIMIT = 190, SPL_BLOCK = 16 };
+
+// Full name and weight function of the loaded matrix (spl_filenamesoh
+// keeps at most 49 characters of the name).
+std::string spl_loaded_name;
+spl_weight_fn spl_loaded_fun = nullptr;
+std::string spl_data_dir = ORV_DATA_DIR;
+
+// Byte to base index in "ATGC", either case, U as T; -1 elsewhere.
+constexpr std::array<signed char, 256> make_window_codes() {
+    std::array<signed char, 256> t{};
+    for (auto& c : t) c = -1;
+    const char* bases = "ATGC";
+    for (int k = 0; k < 4; ++k) {
+        t[static_cast<unsigned char>(bases[k])] = static_cast<signed char>(k);
+        t[static_cast<unsigned char>(bases[k] - 'A' + 'a')] = static_cast<signed char>(k);
+    }
+    t['U'] = t['u'] = 1;
+    return t;
+}
+constexpr auto window_codes = make_window_codes();
+
+[[noreturn]] void spl_fatal(std::FILE* f, const char* filename, const char* reason) {
+    if (f) std::fclose(f);
+    if (spl_fatal_hook) spl_fatal_hook(filename, reason);
+    std::exit(1);
+}
+
+// The matrix as a DOS name, else its base name in the installed data folder.
+std::FILE* spl_open(const char* filename) {
+    if (std::FILE* f = dos::fopen(filename, "r")) return f;
+    const char* base = filename;
+    for (const char* p = filename; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    if (spl_data_dir.empty() || !*base) return nullptr;
+    std::string path = spl_data_dir + "/" + base;
+    return std::fopen(path.c_str(), "r");
+}
+
+// Skips the rest of a line (or one piece of at most 189 characters).
+void spl_skip_line(std::FILE* f) {
+    if (!std::fgets(spl_STR, SPL_LINE_LIMIT, f)) spl_STR[0] = '\0';
+}
+
+void spl_load(const char* filename, spl_weight_fn weight_fun) {
+    spl_loaded_name = filename;
+    spl_loaded_fun = weight_fun;
+    std::snprintf(spl_filenamesoh, sizeof spl_filenamesoh, "%s", filename);
+    spl_methodsoh = spl_method;
+
+    std::FILE* f = spl_open(filename);
+    if (!f) spl_fatal(nullptr, filename, "cannot be opened");
+    spl_skip_line(f);
+    int length = 0, unused = 0, n_all = 0, cut_off = 0;
+    if (std::fscanf(f, " %d %d %d %d", &length, &unused, &n_all, &cut_off) != 4)
+        spl_fatal(f, filename, "the header numbers cannot be read");
+    if (length < 1 || length > SPL_MAX_LENGTH)
+        spl_fatal(f, filename, "the number of positions is not between 1 and 30");
+    if (n_all < 1 || n_all > 32767)
+        spl_fatal(f, filename, "the number of sites is not between 1 and 32767");
+    spl_skip_line(f);
+    spl_skip_line(f);
+    for (int block = 0; block < length; block += SPL_BLOCK) {
+        int end = block + SPL_BLOCK < length ? block + SPL_BLOCK : length;
+        for (int j = 0; j < 4; ++j)
+            for (int i = block; i < end; ++i) {
+                int count = 0;
+                if (std::fscanf(f, "%d", &count) != 1)
+                    spl_fatal(f, filename, "a count cannot be read");
+                if (count < 0 || count > 32767)
+                    spl_fatal(f, filename, "a count is not between 0 and 32767");
+                spl_mat[i][j] = static_cast<i16>(count);
+            }
+    }
+    std::fclose(f);
+    spl_length = static_cast<i16>(length);
+    spl_n_all = static_cast<i16>(n_all);
+    spl_cut_off = static_cast<i16>(cut_off);
+
+    spl_wmin = 0.0f;
+    spl_wmax = 0.0f;
+    for (int i = 0; i < length; ++i) {
+        for (int j = 0; j < 4; ++j) spl_wes[i][j] = weight_fun(i, j);
+        float lo = spl_wes[i][0], hi = spl_wes[i][0];
+        for (int j = 1; j < 4; ++j) {
+            if (spl_wes[i][j] > hi)
+                hi = spl_wes[i][j];
+            else if (spl_wes[i][j] < lo)
+                lo = spl_wes[i][j];
+        }
+        spl_wmin += lo;
+        spl_wmax += hi;
+    }
+    if (spl_wmax == spl_wmin) spl_fatal(nullptr, filename, "no base is significant: no score range");
+    spl_koeff = static_cast<float>(100.0 / (static_cast<double>(spl_wmax) - spl_wmin));
+}
+
+}  // namespace
+
+void spl_set_data_dir(const char* host_dir) {
+    spl_data_dir = host_dir && *host_dir ? host_dir : ORV_DATA_DIR;
+}
+
+float weight_fun_1(int i, int j) {
+    int n = spl_mat[i][j];
+    if (n == 0) n = 1;
+    return static_cast<float>(std::log(4.0 * n / spl_n_all));
+}
+
+float weight_fun_2(int i, int j) {
+    const int n_all = spl_n_all;
+    const int q = n_all / 4;
+    const int n = spl_mat[i][j] > q ? spl_mat[i][j] : q;
+    const float F = static_cast<float>(static_cast<double>(n) / n_all);
+    const float P = FISHER2(n, n_all);
+    float S = static_cast<float>(1.0 - P);
+    if (S < 0.99) S = 0.0f;
+    return static_cast<float>(static_cast<double>(F) * weight_fun_1(i, j) * S);
+}
+
+int predict_site(const char* seq, const char* filename, spl_weight_fn weight_fun) {
+    if (spl_method != spl_methodsoh || weight_fun != spl_loaded_fun || spl_loaded_name != filename)
+        spl_load(filename, weight_fun);
+    float sum = 0.0f;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(seq);
+    for (int i = 0; i < spl_length; ++i) {
+        int k = window_codes[p[i]];
+        if (k < 0) return -1;
+        sum += spl_wes[i][k];
+    }
+    int score = static_cast<int>((static_cast<double>(sum) - spl_wmin) * spl_koeff);
+    return score >= spl_cut_off ? 1 : 0;
+}
+
+int wesisk1(const char* seq, const char* filename) {
+    spl_method = 2;
+    return predict_site(seq, filename, weight_fun_2);
+}
