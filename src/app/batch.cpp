@@ -1,0 +1,390 @@
+#include "app/batch.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "analysis/workspace.h"
+#include "app/startup.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+#include "splice/matrix.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+namespace {
+
+constexpr const char* PROG = "orvellacite-batch";
+// Host files are reached through this DOS drive, mapped to the host root.
+constexpr char HOST_DRIVE = 'Z';
+
+// One line on standard error, after the tool's name.
+__attribute__((format(printf, 1, 2))) void fail_line(const char* fmt, ...) {
+    std::fprintf(stderr, "%s: ", PROG);
+    va_list args;
+    va_start(args, fmt);
+    std::vfprintf(stderr, fmt, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
+// "Z:\abs\path" for a host path.
+std::string dos_path(const std::string& host) {
+    std::string p = fs::absolute(host).lexically_normal().string();
+    for (char& c : p) {
+        if (c == '/') c = '\\';
+    }
+    return std::string(1, HOST_DRIVE) + ":" + p;
+}
+
+bool parse_jobs(const std::string& text, int* jobs) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno || v < 1 || v > 1024) return false;
+    *jobs = static_cast<int>(v);
+    return true;
+}
+
+// One input: where the DOS layer finds it and the name the headers show.
+struct Input {
+    std::string dos;
+    std::string name;
+};
+
+void matrix_fatal(const char* file, const char* reason) {
+    std::fprintf(stderr, "%s: matrix file %s: %s\n", PROG, file, reason);
+}
+
+// Every pass callback the options ask for, in the order they run.
+std::vector<PassCallback> pass_callbacks(const BatchOptions& opt) {
+    std::vector<PassCallback> callbacks;
+    if (!opt.png_dir.empty()) {
+        std::string dir = opt.png_dir;
+        callbacks.push_back([dir](const PassInfo& pass) {
+            const char* strand = pass.strand == Strand::direct ? "direct" : "inverted";
+            std::string path = (fs::path(dir) / (std::string(pass.name) + "." + strand + ".png")).string();
+            if (!platform::write_png(path)) {
+                fail_line("cannot write %s", path.c_str());
+                std::exit(BATCH_USAGE_ERROR);
+            }
+        });
+    }
+    return callbacks;
+}
+
+void set_up_platform(const BatchOptions& opt) {
+    platform::Settings settings = platform::settings_from_env();
+    settings.display = "headless";
+    settings.keys.clear();
+    settings.mouse = "none";
+    if (!opt.data_dir.empty()) {
+        settings.drives['C' - 'A'] = opt.data_dir;
+        settings.current_drive = 'C';
+    }
+    settings.drives[HOST_DRIVE - 'A'] = "/";
+    platform::init(settings);
+}
+
+std::FILE* open_batch_dictionary(const BatchOptions& opt) {
+    return opt.data_dir.empty() ? open_dictionary() : open_dictionary_in(opt.data_dir.c_str());
+}
+
+// The dictionary opens and reads; both matrices load (an unusable one ends
+// the program with status 1 through the splice loader, after our message).
+int check_data_files(const BatchOptions& opt) {
+    std::FILE* dict = open_batch_dictionary(opt);
+    if (!dict) {
+        if (opt.data_dir.empty()) {
+            fail_line("no hexamer dictionary PREP16_6.wrk in the current folder nor in %s",
+                      ORV_DATA_DIR);
+        } else {
+            fail_line("no hexamer dictionary PREP16_6.wrk in %s", opt.data_dir.c_str());
+        }
+        return BATCH_DATA_ERROR;
+    }
+    char byte;
+    bool unreadable = std::fread(&byte, 1, 1, dict) == 0 && std::ferror(dict);
+    std::fclose(dict);
+    if (unreadable) {
+        fail_line("hexamer dictionary PREP16_6.wrk cannot be read");
+        return BATCH_DATA_ERROR;
+    }
+    spl_set_data_dir(opt.data_dir.empty() ? nullptr : opt.data_dir.c_str());
+    spl_fatal_hook = matrix_fatal;
+    char window[SPL_MAX_LENGTH + 1];
+    std::memset(window, 'A', SPL_MAX_LENGTH);
+    window[SPL_MAX_LENGTH] = 0;
+    wesisk1(window, "accep.mat");
+    wesisk1(window, "donor.mat");
+    return BATCH_OK;
+}
+
+int check_inputs(const BatchOptions& opt, std::vector<Input>* inputs) {
+    for (const std::string& file : opt.files) {
+        std::error_code ec;
+        if (fs::is_directory(file, ec)) {
+            fail_line("cannot read %s: it is a folder", file.c_str());
+            return BATCH_USAGE_ERROR;
+        }
+        std::FILE* f = std::fopen(file.c_str(), "r");
+        if (!f) {
+            fail_line("cannot read %s: %s", file.c_str(), std::strerror(errno));
+            return BATCH_USAGE_ERROR;
+        }
+        std::fclose(f);
+        Input in{dos_path(file), fs::path(file).filename().string()};
+        std::FILE* d = dos::fopen(in.dos.c_str(), "r");
+        if (!d) {
+            fail_line("cannot read %s: %s", file.c_str(), std::strerror(errno));
+            return BATCH_USAGE_ERROR;
+        }
+        std::fclose(d);
+        inputs->push_back(in);
+    }
+    return BATCH_OK;
+}
+
+// Analyses inputs [first, last) into the results file `results` (host path).
+int run_share(const std::vector<Input>& inputs, size_t first, size_t last,
+              const std::string& results, const BatchOptions& opt) {
+    FRR = open_batch_dictionary(opt);
+    if (!FRR) {
+        fail_line("no hexamer dictionary PREP16_6.wrk");
+        return BATCH_DATA_ERROR;
+    }
+    FWRITE = dos::fopen(dos_path(results).c_str(), "w");
+    if (!FWRITE) {
+        fail_line("cannot create %s: %s", results.c_str(), std::strerror(errno));
+        return BATCH_USAGE_ERROR;
+    }
+    std::vector<PassCallback> callbacks = pass_callbacks(opt);
+    UserRunHooks hooks;
+    hooks.after_pass = [&callbacks](const PassInfo& pass) {
+        for (const PassCallback& cb : callbacks) cb(pass);
+    };
+    hooks.direct_only = opt.direct_only;
+    int status = BATCH_OK;
+    for (size_t i = first; i < last && status == BATCH_OK; i++) {
+        if (!run_user_sequence(inputs[i].dos.c_str(), inputs[i].name.c_str(), hooks)) {
+            fail_line("cannot read %s", inputs[i].name.c_str());
+            status = BATCH_USAGE_ERROR;
+        }
+        close_okno();
+    }
+    std::fclose(FRR);
+    FRR = nullptr;
+    if (std::fclose(FWRITE) != 0 && status == BATCH_OK) {
+        fail_line("cannot write %s: %s", results.c_str(), std::strerror(errno));
+        status = BATCH_USAGE_ERROR;
+    }
+    FWRITE = nullptr;
+    return status;
+}
+
+bool append_file(std::FILE* out, const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    char buf[1 << 16];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
+        if (std::fwrite(buf, 1, n, out) != n) ok = false;
+    }
+    std::fclose(in);
+    return ok;
+}
+
+// Status of a finished worker process.
+int worker_status(int wstatus) {
+    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    return BATCH_DATA_ERROR;
+}
+
+// Several processes, each with a contiguous share of the files and its own
+// results part; the parts are joined in input order.
+int run_jobs(const std::vector<Input>& inputs, const BatchOptions& opt, int jobs) {
+    std::FILE* out = std::fopen(opt.out.c_str(), "wb");
+    if (!out) {
+        fail_line("cannot create %s: %s", opt.out.c_str(), std::strerror(errno));
+        return BATCH_USAGE_ERROR;
+    }
+    std::string tmpl = (fs::temp_directory_path() / "orvellacite-batch.XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        fail_line("cannot make a temporary folder %s: %s", tmpl.c_str(), std::strerror(errno));
+        std::fclose(out);
+        return BATCH_USAGE_ERROR;
+    }
+    fs::path tmp = tmpl;
+    std::vector<pid_t> workers;
+    std::vector<std::string> parts;
+    size_t n = inputs.size();
+    for (int k = 0; k < jobs; k++) {
+        std::string part = (tmp / ("part" + std::to_string(k))).string();
+        parts.push_back(part);
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int status = run_share(inputs, k * n / jobs, (k + 1) * n / jobs, part, opt);
+            std::fflush(nullptr);
+            _exit(status);
+        }
+        if (pid < 0) {
+            fail_line("cannot start a worker process: %s", std::strerror(errno));
+            break;
+        }
+        workers.push_back(pid);
+    }
+    int status = workers.size() == size_t(jobs) ? BATCH_OK : BATCH_DATA_ERROR;
+    for (pid_t pid : workers) {
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        if (status == BATCH_OK) status = worker_status(wstatus);
+    }
+    for (size_t k = 0; k < parts.size() && status == BATCH_OK; k++) {
+        if (!append_file(out, parts[k])) {
+            fail_line("cannot write %s", opt.out.c_str());
+            status = BATCH_USAGE_ERROR;
+        }
+    }
+    if (std::fclose(out) != 0 && status == BATCH_OK) {
+        fail_line("cannot write %s: %s", opt.out.c_str(), std::strerror(errno));
+        status = BATCH_USAGE_ERROR;
+    }
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+    return status;
+}
+
+}  // namespace
+
+BatchOptions default_batch_options() {
+    BatchOptions opt;
+    opt.out = "EXONS.RES";
+    opt.direct_only = false;
+    opt.jobs = 1;
+    return opt;
+}
+
+const char* batch_usage() {
+    return "usage: orvellacite-batch [options] FILE...\n"
+           "Analyses each sequence file as the program's user-sequence run does (the direct\n"
+           "strand, then the inverted strand) and writes the results file.\n"
+           "\n"
+           "  --out FILE     results file (default EXONS.RES)\n"
+           "  --data DIR     folder holding PREP16_6.wrk, accep.mat and donor.mat (default:\n"
+           "                 found as the program finds them, then the installed data folder)\n"
+           "  --png DIR      write the analysis screen after each pass as\n"
+           "                 DIR/NAME.direct.png and DIR/NAME.inverted.png\n"
+           "  --direct-only  analyse the direct strand only\n"
+           "  --jobs N       analyse with N processes (default 1)\n"
+           "  --help         show this text\n"
+           "  --version      show the version\n"
+           "\n"
+           "Exit status: 0 success, 1 missing or unusable data file, 2 bad arguments or an\n"
+           "unreadable input.\n";
+}
+
+const char* batch_version() {
+    return "orvellacite-batch 0.1.0 (Orvellacite K-tuple DNA Block Marker v2.0)\n";
+}
+
+ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::string* error) {
+    *opt = default_batch_options();
+    bool options_end = false;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (options_end || arg.size() < 2 || arg[0] != '-') {
+            opt->files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_end = true;
+            continue;
+        }
+        std::string value;
+        bool has_value = false;
+        size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_value = true;
+        }
+        if (arg == "--help" || arg == "--version" || arg == "--direct-only") {
+            if (has_value) {
+                *error = arg + " takes no value";
+                return ParseResult::error;
+            }
+            if (arg == "--help") return ParseResult::help;
+            if (arg == "--version") return ParseResult::version;
+            opt->direct_only = true;
+            continue;
+        }
+        if (arg != "--out" && arg != "--data" && arg != "--png" && arg != "--jobs") {
+            *error = "unknown option " + arg;
+            return ParseResult::error;
+        }
+        if (!has_value) {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return ParseResult::error;
+            }
+            value = argv[++i];
+        }
+        if (value.empty()) {
+            *error = arg + " needs a value";
+            return ParseResult::error;
+        }
+        if (arg == "--out") opt->out = value;
+        if (arg == "--data") opt->data_dir = value;
+        if (arg == "--png") opt->png_dir = value;
+        if (arg == "--jobs" && !parse_jobs(value, &opt->jobs)) {
+            *error = "--jobs needs a whole number from 1 to 1024, not " + value;
+            return ParseResult::error;
+        }
+    }
+    if (opt->files.empty()) {
+        *error = "no sequence files given";
+        return ParseResult::error;
+    }
+    return ParseResult::run;
+}
+
+int run_batch(const BatchOptions& opt) {
+    if (!opt.data_dir.empty() && !fs::is_directory(opt.data_dir)) {
+        fail_line("--data %s is not a folder", opt.data_dir.c_str());
+        return BATCH_DATA_ERROR;
+    }
+    if (!opt.png_dir.empty()) {
+        std::error_code ec;
+        fs::create_directories(opt.png_dir, ec);
+        if (!fs::is_directory(opt.png_dir)) {
+            fail_line("cannot make the folder %s", opt.png_dir.c_str());
+            return BATCH_USAGE_ERROR;
+        }
+    }
+    set_up_platform(opt);
+    if (int status = check_data_files(opt)) return status;
+    std::vector<Input> inputs;
+    if (int status = check_inputs(opt, &inputs)) return status;
+
+    graphdriver = 0;
+    ini_okno();
+    int jobs = std::min<int>(opt.jobs, static_cast<int>(inputs.size()));
+    if (jobs <= 1) return run_share(inputs, 0, inputs.size(), opt.out, opt);
+    return run_jobs(inputs, opt, jobs);
+}
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/startup.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "analysis/workspace.h"
+#include "platform/dos.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+
+namespace app {
+
+namespace {
+
+const char* const dictionary_places[] = {
+    "g:PREP16_6.wrk",                   // current directory of drive G
+    "\\quenmora\\ktuples\\PREP16_6.wrk",  // root of the current drive
+    "PREP16_6.wrk",                     // current directory
+};
+
+}  // namespace
+
+std::FILE* open_dictionary_in(const char* dir) {
+    std::string path = std::string(dir) + "/PREP16_6.wrk";
+    return std::fopen(path.c_str(), "rb");
+}
+
+std::FILE* open_dictionary() {
+    for (const char* place : dictionary_places) {
+        if (std::FILE* f = dos::fopen(place, "rb")) return f;
+    }
+    // Installed data folder, so that the program works from any folder.
+    return open_dictionary_in(ORV_DATA_DIR);
+}
+
+void start_up() {
+    graphdriver = 0;
+    ini_okno();
+    FRR = open_dictionary();
+    if (!FRR) std::exit(1);
+    FWRITE = dos::fopen("EXONS.RES", "w");
+    if (!FWRITE) {
+        std::fprintf(stderr, "cannot create EXONS.RES: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+}
+
+void shut_down() {
+    if (FRR) std::fclose(FRR);
+    if (FWRITE) std::fclose(FWRITE);
+    FRR = nullptr;
+    FWRITE = nullptr;
+    close_okno();
+    textbackground(0);
+    textcolor(2);
+    clrscr();
+}
+
+}  // namespace app

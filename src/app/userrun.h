@@ -1,0 +1,33 @@
+// The run of one user sequence file: the direct strand, then the reverse
+// complement, each with its heading, results-file header and wait.
+#pragma once
+#include <functional>
+
+namespace app {
+
+enum class Strand { direct, inverted };
+
+// What one pass was run on, for the callbacks after a pass.
+struct PassInfo {
+    const char* name;  // the file name as shown and written in the headers
+    Strand strand;
+    int length;        // IDL1
+};
+
+struct UserRunHooks {
+    // Called after each pass, before the wait: screenshots, extra reports.
+    std::function<void(const PassInfo&)> after_pass;
+    // The wait after each pass: the program waits for Esc; batch does nothing.
+    std::function<void()> wait;
+    bool direct_only = false;  // skip the inverted strand
+};
+
+// Reads keys until Esc; every other key is read and ignored.
+void wait_for_esc();
+
+// Runs the file `path` (a DOS path), naming it `name` in the headings and the
+// results file. Returns 0 without doing anything when the file does not open,
+// else 1. Needs start_up's FRR and FWRITE.
+int run_user_sequence(const char* path, const char* name, const UserRunHooks& hooks);
+
+}  // namespace app
