@@ -19,7 +19,8 @@ struct Settings {
     std::string keys;           // key script
     std::string shots = ".";    // screenshot folder
     std::string mouse = "";     // "present", "none", or "" for the default
-    std::string drives[26];     // host folder of each drive, "" when absent
+    std::string drives[26] = {"", "", "."};  // host folder of each drive, "" when absent;
+                                             // C is the current directory
     char current_drive = 'C';
 };
 Settings settings_from_env();
