@@ -23,3 +23,11 @@ void RESORT_SMALL_POSITION();
 
 // First left-site position greater than i1, or -1.
 int SEARCH_NEAREST_LEFT(int i1, int n_ramki, int IDL1);
+
+// The pass's tables, built from the finished FRAME_MAP: running counts of
+// hits and empty codon starts, nearest stops and frame totals. The two
+// look-ups answer as SEARCH_NEAREST_STOP and WEIGHT_BIG_REGION do for the
+// FRAME_MAP the tables were built from.
+void region_tables_build(int IDL1);
+int region_nearest_stop_from_tables(int i1, int n_ramki);
+int region_weight_from_tables(int i1, int i2, int n_ramki);

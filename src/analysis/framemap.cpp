@@ -1,0 +1,178 @@
+// Frame maps. CHECK_AKO tests one window as the old program did;
+// BUILD_MAPS gets the same answers from a codon table built once per pass
+// (six group codes per window instead of a translation and a recoding) and
+// draws only the tick pixels that stay visible, in the colours the
+// window-by-window drawing leaves.
+#include "analysis/framemap.h"
+
+#include <cstring>
+
+#include "analysis/hexamer.h"
+#include "analysis/workspace.h"
+#include "platform/bgi.h"
+#include "platform/bios.h"
+#include "sequence/translate.h"
+
+namespace {
+
+constexpr int KEY_ESC = 283;
+constexpr int WINDOW = 18;
+constexpr i8 CODON_STOP = -1;     // the codon is a stop codon
+constexpr i8 CODON_INVALID = -2;  // a letter of the codon is not a base, or the text ends
+
+i8 codon_class[10000];  // group code 1..15 of the codon at each index, or the two marks
+
+// Group code of each of the 64 codons, from the genetic code and the recoding table.
+i8 codon_group[64];
+bool codon_group_built;
+
+void build_codon_groups() {
+    if (codon_group_built) return;
+    for (int c = 0; c < 64; ++c) {
+        char codon[4] = {a21_nukkod[c >> 4], a21_nukkod[(c >> 2) & 3], a21_nukkod[c & 3], 0};
+        char amino[2];
+        NUK_AKO(codon, 3, amino);
+        if (amino[0] == '_') {
+            codon_group[c] = CODON_STOP;
+        } else {
+            i32 code[2];
+            PERKN_long(amino, code, KOD_SPROT, MSLED_SPROT2);
+            codon_group[c] = static_cast<i8>(code[0]);
+        }
+    }
+    codon_group_built = true;
+}
+
+// Pixels of one tick row that the windows leave: per column the colour of
+// the last long tick (rows 0-6) and of a short tick (rows 0-4) drawn after it.
+struct TickRow {
+    i8 long_colour[1024];
+    i8 short_colour[1024];
+};
+TickRow tick_rows[3];
+
+inline void tick_long(TickRow& row, int x, int colour) {
+    if (x < 0 || x >= 1024) return;
+    row.long_colour[x] = static_cast<i8>(colour);
+    row.short_colour[x] = -1;
+}
+
+inline void tick_short(TickRow& row, int x, int colour) {
+    if (x < 0 || x >= 1024) return;
+    row.short_colour[x] = static_cast<i8>(colour);
+}
+
+void draw_ticks(int xshift, int yshift, int last_colour) {
+    for (int f = 0; f < 3; ++f) {
+        const TickRow& row = tick_rows[f];
+        int y = yshift + 15 * f;
+        for (int x = 0; x < 1024; ++x) {
+            if (row.long_colour[x] >= 0) {
+                bgi::setcolor(row.long_colour[x]);
+                bgi::line(xshift + x, y, xshift + x, y + 6);
+            }
+            if (row.short_colour[x] >= 0) {
+                bgi::setcolor(row.short_colour[x]);
+                bgi::line(xshift + x, y, xshift + x, y + 4);
+            }
+        }
+    }
+    if (last_colour >= 0) bgi::setcolor(last_colour);
+}
+
+inline int pixel(int p, float koeff) { return static_cast<int>(p * static_cast<double>(koeff)); }
+
+}  // namespace
+
+int CHECK_AKO(const char* p2, int idl2, int* real_length) {
+    *real_length = 0;
+    if (idl2 > 3 * (STROKA_SIZE - 1)) idl2 = 3 * (STROKA_SIZE - 1);
+    NUK_AKO(p2, idl2, STROKA);
+    if (char* stop = std::strchr(STROKA, '_')) {
+        STOPS[0] = 1;
+        *stop = 0;
+    }
+    int letters = static_cast<int>(std::strlen(STROKA));
+    *real_length = 3 * letters;
+    if (letters < 6) return 0;
+    char hexamer[7];
+    std::memcpy(hexamer, STROKA, 6);
+    hexamer[6] = 0;
+    PERKN_long(hexamer, P1, KOD_SPROT, MSLED_SPROT2);
+    if (STRONG_TEST2()) return 1;
+    return STRONG_TEST() > 36 ? 1 : 0;
+}
+
+void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
+    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+    const int windows = IDL1 - WINDOW;  // rows 0 .. IDL1 - 19
+    if (windows <= 0) return;
+    build_codon_groups();
+
+    // Codon classes; a NUL ends the text as it ends the translation.
+    bool ended = false;
+    for (int i = 0; i + 2 < IDL1; ++i) {
+        int b0 = find_nom(static_cast<unsigned char>(POS1[i]));
+        int b1 = find_nom(static_cast<unsigned char>(POS1[i + 1]));
+        int b2 = find_nom(static_cast<unsigned char>(POS1[i + 2]));
+        if (POS1[i] == 0) ended = true;
+        if (ended || b0 < 0 || b1 < 0 || b2 < 0)
+            codon_class[i] = CODON_INVALID;
+        else
+            codon_class[i] = codon_group[16 * b0 + 4 * b1 + b2];
+    }
+    std::memset(tick_rows, -1, sizeof tick_rows);
+
+    int last_colour = -1;
+    int last_window = -1;
+    for (int i = 0; i < windows; ++i) {
+        if (bios::bioskey(1) == KEY_ESC) break;
+        STOPS[0] = 0;
+        last_window = i;
+        int letters = 0;
+        bool stop = false;
+        for (; letters < 6; ++letters) {
+            i8 c = codon_class[i + 3 * letters];
+            if (c == CODON_STOP) stop = true;
+            if (c < 0) break;
+        }
+        const int f = (i + 4) % 3;
+        TickRow& row = tick_rows[f];
+        if (stop) {
+            STOPS[0] = 1;
+            int real_length = 3 * letters;
+            if (real_length > 0) {
+                FRAME_MAP[i][f] = MAP_STOP_WINDOW;
+                FRAME_MAP[i + real_length - 1][f] = MAP_STOP;
+            } else {
+                FRAME_MAP[i][f] = MAP_STOP;
+            }
+            for (int d = 1; d <= 3; ++d) tick_long(row, pixel(i + d, koeff), 14);
+            last_colour = 14;
+            continue;
+        }
+        int hit = 0;
+        if (letters == 6) {
+            for (int k = 0; k < 6; ++k) P1[k] = codon_class[i + 3 * k];
+            P1[6] = 0;
+            hit = STRONG_TEST2() || STRONG_TEST() > 36;
+        }
+        int x = pixel(i + 1, koeff);
+        if (hit) {
+            FRAME_MAP[i][f] = MAP_HIT;
+            tick_short(row, x, f + 2);
+            last_colour = f + 2;
+        } else {
+            FRAME_MAP[i][f] = MAP_NONE;
+            tick_long(row, x, 15);
+            last_colour = 15;
+        }
+    }
+    draw_ticks(xshift, yshift, last_colour);
+
+    // Leave the line buffer as the last window's test left it.
+    if (last_window >= 0) {
+        NUK_AKO(POS1 + last_window, WINDOW, STROKA);
+        if (char* s = std::strchr(STROKA, '_')) *s = 0;
+    }
+}

@@ -1,0 +1,179 @@
+// Hexamer dictionary. The file is read once into memory; the one-block
+// cache of the old program survives as a view (st_DAT) and a key (st_PS),
+// and every change of the key counts as one block read.
+#include "analysis/hexamer.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/workspace.h"
+
+static_assert(std::endian::native == std::endian::little, "st_DAT views little-endian words");
+
+const char KOD_SPROT[] = "UAVLICMPFYWDNEQHSTRKG--";
+const i16 MSLED_SPROT2[22] = {13, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 10, 11, 12, 13, 13, 14, 14, 15, 0};
+u8 perkn_001[100];
+i16 pri_perkn;
+
+const u16* st_DAT;
+i16 st_PS[2] = {-1, -1};
+u16 st_maski[16];
+i16 st_ipri_maski;
+
+namespace {
+
+constexpr long DICT_BYTES = 2097152;
+constexpr int BLOCK_BYTES = 8192;
+alignas(64) u8 st_file[DICT_BYTES];
+std::FILE* st_loaded_from;  // stream the memory copy came from
+bool st_loaded;
+long st_reads;
+
+void load_dictionary() {
+    std::memset(st_file, 0, sizeof st_file);
+    // Missing bytes of a short file, or of a failed read, stay 0.
+    if (FRR && std::fseek(FRR, 0, SEEK_SET) == 0) {
+        std::size_t got = std::fread(st_file, 1, sizeof st_file, FRR);
+        (void)got;
+        std::clearerr(FRR);
+    }
+    st_loaded_from = FRR;
+    st_loaded = true;
+}
+
+inline void ensure_loaded() {
+    if (!st_loaded || st_loaded_from != FRR) {
+        load_dictionary();
+        st_PS[0] = st_PS[1] = -1;
+        st_DAT = nullptr;
+    }
+}
+
+inline void build_masks() {
+    if (st_ipri_maski) return;
+    for (int k = 0; k < 16; ++k) st_maski[k] = static_cast<u16>(1u << k);
+    st_ipri_maski = 1;
+}
+
+// Makes block (c1, c2) the cached one; a change of key is one block read.
+inline void touch_block(int c1, int c2) {
+    if (st_PS[0] != c1 || st_PS[1] != c2) {
+        st_PS[0] = static_cast<i16>(c1);
+        st_PS[1] = static_cast<i16>(c2);
+        st_DAT = reinterpret_cast<const u16*>(st_file + (16 * c1 + c2) * BLOCK_BYTES);
+        ++st_reads;
+    }
+}
+
+inline int bit_at(u32 index) { return (st_file[index >> 3] >> (index & 7)) & 1; }
+
+inline u32 hexamer_index(const i32* c) {
+    return (u32(c[0]) << 20) | (u32(c[1]) << 16) | (u32(c[2]) << 12) | (u32(c[3]) << 8) |
+           (u32(c[4]) << 4) | u32(c[5]);
+}
+
+inline bool codes_in(const i32* c, int lo) {
+    for (int k = 0; k < 6; ++k)
+        if (c[k] < lo || c[k] > 15) return false;
+    return true;
+}
+
+// Neighbourhood count, literally: every neighbour through the direct test.
+int strong_test_literal() {
+    int count = 0;
+    for (int pos = 5; pos >= 0; --pos) {
+        i32 kept = P1[pos];
+        for (int v = 1; v <= 15; ++v) {
+            if (v == kept) continue;
+            P1[pos] = v;
+            if (STRONG_TEST2()) {
+                ++count;
+                if (count > 36) {
+                    P1[pos] = kept;
+                    return count;
+                }
+            }
+        }
+        P1[pos] = kept;
+    }
+    return count;
+}
+
+}  // namespace
+
+void PERKN_long(const char* POS, i32* POSN, const char* KOD, const i16* KODNOM) {
+    if (!pri_perkn) {
+        std::memset(perkn_001, 0, sizeof perkn_001);
+        for (int b = 65; b < 100; ++b) perkn_001[b] = 21;
+        for (int k = 0; k < 22; ++k) {
+            unsigned char letter = static_cast<unsigned char>(KOD[k]);
+            if (letter < 100) perkn_001[letter] = static_cast<u8>(KODNOM[k]);
+        }
+        pri_perkn = 1;
+    }
+    int n = 0;
+    for (; POS[n]; ++n) {
+        unsigned char letter = static_cast<unsigned char>(POS[n]);
+        // Bytes of 100 and above lie outside the table: an unknown letter.
+        POSN[n] = letter < 100 ? perkn_001[letter] : 21;
+    }
+    POSN[n] = 0;
+}
+
+int STRONG_TEST2() {
+    build_masks();
+    ensure_loaded();
+    // A code outside 0..15 names no hexamer of the file: not in the dictionary.
+    if (!codes_in(P1, 0)) return 0;
+    touch_block(P1[0], P1[1]);
+    int word = 256 * P1[2] + 16 * P1[3] + P1[4];
+    return (st_DAT[word] & st_maski[P1[5]]) != 0;
+}
+
+int STRONG_TEST() {
+    build_masks();
+    ensure_loaded();
+    if (!codes_in(P1, 1)) return strong_test_literal();
+
+    // All codes 1..15: the neighbours that change positions 6 to 3 share the
+    // hexamer's own block, so they are counted in bulk; those that change
+    // positions 2 and 1 each read a block and are visited in order, so that
+    // the cache key and the block reads follow the literal count exactly.
+    const int c1 = P1[0], c2 = P1[1], c3 = P1[2], c4 = P1[3], c5 = P1[4], c6 = P1[5];
+    const u32 n0 = hexamer_index(P1);
+    touch_block(c1, c2);
+    const u8* word_bytes = st_file + (n0 >> 4) * 2;
+    unsigned word6 = word_bytes[0] | (unsigned(word_bytes[1]) << 8);
+    int count = std::popcount(word6 & 0xFFFEu & ~(1u << c6));
+    if (count > 36) return 37;
+    for (int v = 1; v <= 15; ++v)
+        if (v != c5) count += bit_at(n0 + (u32(v - c5) << 4));
+    if (count > 36) return 37;
+    for (int v = 1; v <= 15; ++v)
+        if (v != c4) count += bit_at(n0 + (u32(v - c4) << 8));
+    if (count > 36) return 37;
+    for (int v = 1; v <= 15; ++v)
+        if (v != c3) count += bit_at(n0 + (u32(v - c3) << 12));
+    if (count > 36) return 37;
+    for (int v = 1; v <= 15; ++v) {
+        if (v == c2) continue;
+        touch_block(c1, v);
+        if (bit_at(n0 + (u32(v - c2) << 16)) && ++count > 36) return 37;
+    }
+    for (int v = 1; v <= 15; ++v) {
+        if (v == c1) continue;
+        touch_block(v, c2);
+        if (bit_at(n0 + (u32(v - c1) << 20)) && ++count > 36) return 37;
+    }
+    return count;
+}
+
+long st_block_reads() { return st_reads; }
+
+void st_forget_dictionary() {
+    st_loaded = false;
+    st_loaded_from = nullptr;
+    st_PS[0] = st_PS[1] = -1;
+    st_DAT = nullptr;
+}

@@ -1,0 +1,454 @@
+// Region search and weighting, and the analysis pass itself.
+//
+// The pass answers every candidate from tables built once per pass from
+// the finished frame maps: running counts of hits and of empty codon
+// starts, the nearest stop of every cell, the frame totals of the weight,
+// and Fisher results kept by table. The exported functions below keep the
+// literal scans and serve callers outside the pass.
+#include "analysis/regions.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "analysis/framemap.h"
+#include "analysis/gene.h"
+#include "analysis/report.h"
+#include "analysis/sites.h"
+#include "analysis/workspace.h"
+#include "platform/bgi.h"
+#include "platform/bios.h"
+#include "screen/console.h"
+#include "splice/fisher.h"
+
+namespace {
+
+using u64 = std::uint64_t;
+constexpr int KEY_ESC = 283;
+constexpr int STOPPER = 777;
+constexpr float BIG_THRESHOLD = 27000.0f;
+
+inline int mod3(int v) { return ((v % 3) + 3) % 3; }
+inline int start_phase(int f, int i1, int start) { return start == 1 ? PHASE_START_CODON : mod3(f + 1 - i1); }
+inline int end_phase(int f, int i2, int stop) { return stop == STOPPER ? PHASE_STOP_CODON : mod3(f - i2); }
+// First array index o of frame f: (o + 4) mod 3 = f.
+inline int frame_origin(int f) { return mod3(f - 1); }
+
+// Fisher results by table; FISHER is a pure function of its cells.
+struct FisherSlot {
+    u64 key;
+    float value;
+};
+constexpr int FISHER_SLOTS = 1 << 15;
+FisherSlot fisher_memo[FISHER_SLOTS];
+
+float fisher_memoised(int a, int b, int c, int d) {
+    u64 key = (u64(u16(a)) | (u64(u16(b)) << 16) | (u64(u16(c)) << 32) | (u64(u16(d)) << 48)) + 1;
+    u64 h = key * 0x9E3779B97F4A7C15ull;
+    FisherSlot& slot = fisher_memo[h >> (64 - 15)];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.value = FISHER(a, b, c, d);
+    }
+    return slot.value;
+}
+
+// The weight from the region's counts and its frame's totals.
+int weight_from_counts(int L, int n, int Z, int S, int IDL1) {
+    int N = IDL1 / 3 - 5 - S;
+    if (N <= 0 || L <= 0) return 0;
+    int E = static_cast<int>(Z * 1.0 / N * L);
+    if (E > L) return 0;
+    float p = fisher_memoised(n, L - n, E, L - E);
+    float W = static_cast<float>((0.32 - p) * 100000.0 - 500 * n);
+    return W < 0 ? 0 : static_cast<int>(W);
+}
+
+// Per-pass tables.
+struct PassTables {
+    int IDL1;
+    i16 hits[3][10001];    // hits[f][p]: cells equal to 1 among rows 0 .. p - 1
+    i16 empty[3][10001];   // empty[f][p]: codon starts of f with cell 0 among rows 0 .. p - 1
+    i16 nearest[3][10001]; // SEARCH_NEAREST_STOP from row p
+    int zero_total[3];     // Z of the frame
+    int stop_total[3];     // S of the frame
+};
+PassTables T;
+
+// Envelope of the weighed candidates: a range-maximum tree per frame,
+// pushed into FRAME_FUN once the search ends.
+constexpr int ENV_LEAVES = 16384;
+i16 envelope[3][2 * ENV_LEAVES];
+
+void envelope_clear() { std::memset(envelope, 0, sizeof envelope); }
+
+void envelope_raise(int f, int lo, int hi, int value) {  // rows lo .. hi inclusive
+    i16 v = static_cast<i16>(value);
+    i16* t = envelope[f];
+    for (int l = lo + ENV_LEAVES, r = hi + ENV_LEAVES + 1; l < r; l >>= 1, r >>= 1) {
+        if (l & 1) { t[l] = std::max(t[l], v); ++l; }
+        if (r & 1) { --r; t[r] = std::max(t[r], v); }
+    }
+}
+
+void envelope_apply(int IDL1) {
+    for (int f = 0; f < 3; ++f) {
+        i16* t = envelope[f];
+        for (int i = 1; i < ENV_LEAVES; ++i) {
+            t[2 * i] = std::max(t[2 * i], t[i]);
+            t[2 * i + 1] = std::max(t[2 * i + 1], t[i]);
+        }
+        for (int p = 0; p < IDL1; ++p)
+            FRAME_FUN[p][f] = std::max(FRAME_FUN[p][f], t[ENV_LEAVES + p]);
+    }
+}
+
+// Candidate drawings: every one of a frame lies on the frame's row in the
+// frame's colour, so the screen shows their union: the distinct end circles
+// and the merged spans.
+struct CandidateRow {
+    bool centre[1024];
+    int cover[1025];  // +1 at a span's first pixel, -1 after its last
+    bool any;
+};
+CandidateRow candidate_rows[3];
+int candidate_last_colour;
+
+void candidates_clear() {
+    std::memset(candidate_rows, 0, sizeof candidate_rows);
+    candidate_last_colour = -1;
+}
+
+inline int px(int p, float koeff) { return 50 + static_cast<int>(p * static_cast<double>(koeff)); }
+
+void candidate_draw(int f, int i1, int i2, float koeff) {
+    int x1 = px(i1, koeff), x2 = px(i2, koeff);
+    int y = 185 + 5 * f;
+    candidate_last_colour = f + 2;
+    if (x1 < 0 || x2 >= 1024 || x1 > x2) {  // outside the usual screen: draw at once
+        bgi::setcolor(f + 2);
+        bgi::circle(x1, y, 1);
+        bgi::circle(x2, y, 1);
+        bgi::line(x1, y, x2, y);
+        return;
+    }
+    CandidateRow& row = candidate_rows[f];
+    row.any = true;
+    row.centre[x1] = row.centre[x2] = true;
+    ++row.cover[x1];
+    --row.cover[x2 + 1];
+}
+
+void candidates_flush() {
+    for (int f = 0; f < 3; ++f) {
+        CandidateRow& row = candidate_rows[f];
+        if (!row.any) continue;
+        int y = 185 + 5 * f;
+        bgi::setcolor(f + 2);
+        for (int x = 0; x < 1024; ++x)
+            if (row.centre[x]) bgi::circle(x, y, 1);
+        int depth = 0, start = -1;
+        for (int x = 0; x <= 1024; ++x) {
+            depth += row.cover[x];
+            if (depth > 0 && start < 0) start = x;
+            if (depth == 0 && start >= 0) {
+                bgi::line(start, y, x - 1, y);
+                start = -1;
+            }
+        }
+    }
+    if (candidate_last_colour >= 0) bgi::setcolor(candidate_last_colour);
+}
+
+// Codon starts of frame f among rows 0 .. x - 1.
+inline int codon_starts_below(int f, int x) {
+    int o = frame_origin(f);
+    return x > o ? (x - o + 2) / 3 : 0;
+}
+
+enum class Search { Big, Small };
+
+// Walks every candidate of the pass; false when Esc ended the pass.
+bool enumerate_candidates(Search kind, float koeff) {
+    const int IDL1 = T.IDL1;
+    for (int f = 0; f < 3; ++f) {
+        for (int j = 0; j < NSITEL; ++j) {
+            if (bios::bioskey(1) == KEY_ESC) {
+                bios::bioskey(0);
+                return false;
+            }
+            const int i1 = LEFTKOOR[j];
+            const int starter = LEFTSTART[j];
+            if (starter == 1 && (i1 + 3) % 3 != f) continue;
+            if (i1 < 1 || i1 > IDL1) continue;
+            const int i2max = T.nearest[f][i1 - 1];
+            int stopper = 0;
+            int k = static_cast<int>(std::upper_bound(RIGHTKOOR, RIGHTKOOR + NSITER, i1) - RIGHTKOOR);
+            while (stopper != STOPPER && k < NSITER) {
+                int i2 = RIGHTKOOR[k++];
+                if (i2 >= i2max) {
+                    i2 = i2max;
+                    stopper = STOPPER;
+                }
+                const int length = i2 - i1 + 1;
+                if (length < 20) continue;
+                if (stopper == STOPPER && starter == 1 && length % 3 != 0) continue;
+                const int hits = T.hits[f][i2] - T.hits[f][i1 - 1];
+                const float density = static_cast<float>(3.0 * hits / length - 0.6);
+                if (density < 0) continue;
+
+                if (kind == Search::Small) {
+                    STORE_SMALL_REGION(i1, i2, f, starter, stopper);
+                    continue;
+                }
+                candidate_draw(f, i1, i2, koeff);
+                int L = 0, n = 0;
+                const int lo = i1 - 1, hi = i2 - 18;
+                if (hi > lo) {
+                    L = codon_starts_below(f, hi) - codon_starts_below(f, lo);
+                    n = T.empty[f][hi] - T.empty[f][lo];
+                }
+                const float wes = static_cast<float>(
+                    weight_from_counts(L, n, T.zero_total[f], T.stop_total[f], IDL1));
+                if (wes == 0) continue;
+                STORE_BIG_REGION(i1, i2, f, wes, starter, stopper);
+                envelope_raise(f, i1 - 1, i2 - 1, static_cast<int>(wes));
+            }
+        }
+    }
+    return true;
+}
+
+void show(int row, int colour, const char* text) {
+    gotoxy(1, row);
+    textcolor(colour);
+    cprintf("%s", text);
+}
+
+}  // namespace
+
+void region_tables_build(int IDL1) {
+    T.IDL1 = IDL1;
+    for (int f = 0; f < 3; ++f) {
+        const int o = frame_origin(f);
+        int hits = 0, empty = 0, zeros = 0, stops = 0;
+        for (int p = 0; p < IDL1; ++p) {
+            T.hits[f][p] = static_cast<i16>(hits);
+            T.empty[f][p] = static_cast<i16>(empty);
+            u8 cell = FRAME_MAP[p][f];
+            if (cell == MAP_HIT) ++hits;
+            if (p % 3 == o) {
+                if (cell == 0) ++empty, ++zeros;
+                if (cell > 100) ++stops;
+            }
+        }
+        T.hits[f][IDL1] = static_cast<i16>(hits);
+        T.empty[f][IDL1] = static_cast<i16>(empty);
+        T.zero_total[f] = zeros;
+        T.stop_total[f] = stops;
+        int next = IDL1;
+        for (int p = IDL1 - 1; p >= 0; --p) {
+            if (FRAME_MAP[p][f] == MAP_STOP) next = p + 1;
+            T.nearest[f][p] = static_cast<i16>(next);
+        }
+        T.nearest[f][IDL1] = static_cast<i16>(IDL1);
+    }
+}
+
+int region_weight_from_tables(int i1, int i2, int f) {
+    int L = 0, n = 0;
+    const int lo = std::max(i1 - 1, 0), hi = std::min(i2 - 18, T.IDL1);
+    if (hi > lo) {
+        L = codon_starts_below(f, hi) - codon_starts_below(f, lo);
+        n = T.empty[f][hi] - T.empty[f][lo];
+    }
+    return weight_from_counts(L, n, T.zero_total[f], T.stop_total[f], T.IDL1);
+}
+
+int region_nearest_stop_from_tables(int i1, int f) {
+    if (i1 < 1) i1 = 1;
+    if (i1 > T.IDL1) return T.IDL1;
+    return T.nearest[f][i1 - 1];
+}
+
+int SEARCH_NEAREST_STOP(int i1, int n_ramki, int IDL1) {
+    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+    for (int p = std::max(i1 - 1, 0); p < IDL1; ++p)
+        if (FRAME_MAP[p][n_ramki] == MAP_STOP) return p + 1;
+    return IDL1;
+}
+
+int WEIGHT_BIG_REGION(int i1, int i2, int n_ramki, int IDL1) {
+    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+    int Z = 0, S = 0, L = 0, n = 0;
+    for (int q = frame_origin(n_ramki); q < IDL1; q += 3) {
+        u8 cell = FRAME_MAP[q][n_ramki];
+        if (cell == 0) ++Z;
+        if (cell > 100) ++S;
+        if (q >= i1 - 1 && q < i2 - 18) {
+            ++L;
+            if (cell == 0) ++n;
+        }
+    }
+    return weight_from_counts(L, n, Z, S, IDL1);
+}
+
+int STORE_BIG_REGION(int i1, int i2, int n_ramki, float wes, int start, int stop) {
+    if (wes < BIG_THRESHOLD) return 0;
+    const int wesik = static_cast<int>(wes - 27000.0);
+    const i16 record[6] = {static_cast<i16>(i1), static_cast<i16>(i2), static_cast<i16>(wesik),
+                           static_cast<i16>(n_ramki), static_cast<i16>(start_phase(n_ramki, i1, start)),
+                           static_cast<i16>(end_phase(n_ramki, i2, stop))};
+    for (int k = 0; k < BIG_N_STORED; ++k) {
+        i16* r = BIG_REGIONS_STORAGE[k];
+        const int first = r[REG_FIRST], last = r[REG_LAST];
+        const bool overlaps = (i1 >= first && i1 <= last) || (i2 >= first && i2 <= last) ||
+                              (i1 <= first && i2 >= last);
+        if (!overlaps) continue;
+        const bool keep = r[REG_WEIGHT] > wesik || (r[REG_WEIGHT] == wesik && last - first > i2 - i1);
+        if (!keep) std::memcpy(r, record, sizeof record);
+        return 1;
+    }
+    if (BIG_N_STORED < BIG_MAX) {
+        std::memcpy(BIG_REGIONS_STORAGE[BIG_N_STORED], record, sizeof record);
+        ++BIG_N_STORED;
+    }
+    return 1;
+}
+
+int STORE_SMALL_REGION(int i1, int i2, int n_ramki, int start, int stop) {
+    for (int k = 0; k < BIG_N_STORED; ++k) {
+        const i16* r = BIG_REGIONS_STORAGE[k];
+        if (r[REG_FRAME] != n_ramki || i1 < r[REG_FIRST] || i2 > r[REG_LAST]) continue;
+        if (N_STORED >= SMALL_MAX) return 0;
+        const int weight = static_cast<int>((i2 - i1) * 1.0 / (r[REG_LAST] - r[REG_FIRST]) * r[REG_WEIGHT]);
+        i16* s = REGIONS_STORAGE[N_STORED];
+        s[REG_FIRST] = static_cast<i16>(i1);
+        s[REG_LAST] = static_cast<i16>(i2);
+        s[REG_WEIGHT] = static_cast<i16>(weight);
+        s[REG_FRAME] = static_cast<i16>(n_ramki);
+        s[REG_START_PHASE] = static_cast<i16>(start_phase(n_ramki, i1, start));
+        s[REG_END_PHASE] = static_cast<i16>(end_phase(n_ramki, i2, stop));
+        ++N_STORED;
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Selection sort as the old program ran it (for each row the first row of
+// the smallest, or greatest, key among the rest swaps into place), with the
+// minimum kept in a tournament tree so that each step costs log n.
+constexpr int SORT_LEAVES = 2048;
+int sort_tree[2 * SORT_LEAVES];  // index of the winning row, -1 for none
+int sort_key[SORT_LEAVES];
+
+inline int better(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    if (sort_key[a] != sort_key[b]) return sort_key[a] < sort_key[b] ? a : b;
+    return a < b ? a : b;
+}
+
+inline void sort_update(int leaf) {
+    for (int t = (leaf + SORT_LEAVES) >> 1; t >= 1; t >>= 1)
+        sort_tree[t] = better(sort_tree[2 * t], sort_tree[2 * t + 1]);
+}
+
+}  // namespace
+
+void RESORT_REGIONS(int nreg, i16 (*reg)[6], int tip) {
+    if (nreg < 2 || tip < 0 || tip > 5) return;
+    const bool ascending = tip < 2;
+    if (nreg > SORT_LEAVES) {  // beyond the tree: the plain selection sort
+        for (int i = 0; i < nreg - 1; ++i) {
+            int best = i;
+            for (int j = i + 1; j < nreg; ++j)
+                if (ascending ? reg[j][tip] < reg[best][tip] : reg[j][tip] > reg[best][tip]) best = j;
+            if (best != i) std::swap_ranges(reg[i], reg[i] + 6, reg[best]);
+        }
+        return;
+    }
+    for (int i = 0; i < SORT_LEAVES; ++i) {
+        sort_tree[SORT_LEAVES + i] = i < nreg ? i : -1;
+        if (i < nreg) sort_key[i] = ascending ? reg[i][tip] : -reg[i][tip];
+    }
+    for (int t = SORT_LEAVES - 1; t >= 1; --t) sort_tree[t] = better(sort_tree[2 * t], sort_tree[2 * t + 1]);
+    for (int i = 0; i < nreg - 1; ++i) {
+        const int best = sort_tree[1];
+        if (best != i) {
+            std::swap_ranges(reg[i], reg[i] + 6, reg[best]);
+            sort_key[best] = sort_key[i];
+            sort_update(best);
+        }
+        sort_tree[SORT_LEAVES + i] = -1;
+        sort_update(i);
+    }
+}
+
+void RESORT_BIG_WEIGHT() { RESORT_REGIONS(BIG_N_STORED, BIG_REGIONS_STORAGE, REG_WEIGHT); }
+void RESORT_SMALL_POSITION() { RESORT_REGIONS(N_STORED, REGIONS_STORAGE, REG_FIRST); }
+
+int SEARCH_NEAREST_LEFT(int i1, int /*n_ramki*/, int /*IDL1*/) {
+    for (int j = 0; j < NSITEL; ++j)
+        if (LEFTKOOR[j] > i1) return LEFTKOOR[j];
+    return -1;
+}
+
+void SEARCH_REGIONS(int IDL1, i32 NBEL) {
+    (void)NBEL;
+    if (IDL1 < 1) return;
+    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+    POS1[SEQ_MAX] = 0;  // the text always ends inside POS1
+    for (int i = 0; i < IDL1; ++i)
+        if (POS1[i] == 'U') POS1[i] = 'T';
+    const float koeff = static_cast<float>(560.0 / IDL1);
+    std::memset(FRAME_MAP, 0, sizeof FRAME_MAP[0] * IDL1);
+
+    show(5, 11, " Frame Maps: ");
+    SETKA(50, 70, IDL1, koeff);
+    BUILD_MAPS(50, 75, koeff, IDL1);
+    FILL_MATRIX_SITES(50, 120, koeff, IDL1);
+    show(2, 11, " Bank CDS map: ");
+    DRAW_BANK_CDS(50, 25, koeff, IDL1);
+
+    std::memset(FRAME_FUN, 0, sizeof FRAME_FUN[0] * IDL1);
+    show(13, 3, " Exon debug info:");
+    BIG_N_STORED = 0;
+    region_tables_build(IDL1);
+    envelope_clear();
+    candidates_clear();
+    const bool finished = enumerate_candidates(Search::Big, koeff);
+    candidates_flush();
+    envelope_apply(IDL1);
+    if (!finished) return;
+
+    OUTPUT_FUNCTION(50, 248, koeff, IDL1);
+    std::memset(FRAME_FUN, 0, sizeof FRAME_FUN[0] * IDL1);
+    for (int k = 0; k < BIG_N_STORED; ++k) {
+        const i16* r = BIG_REGIONS_STORAGE[k];
+        for (int p = std::max(r[REG_FIRST] - 1, 0); p <= r[REG_LAST] - 1 && p < IDL1; ++p)
+            FRAME_FUN[p][r[REG_FRAME]] = r[REG_WEIGHT];
+    }
+    OUTPUT_FUNCTION(50, 248, koeff, IDL1);
+
+    if (BIG_N_STORED == 0) {
+        REPORT_NO_REGIONS();
+        return;
+    }
+    show(15, 11, " Possible coding regions:");
+    RESORT_BIG_WEIGHT();
+    REPORT_BIG_REGIONS(koeff);
+
+    N_STORED = 0;
+    if (!enumerate_candidates(Search::Small, koeff)) return;
+    if (N_STORED == 0) return;
+
+    show(17, 11, " Possible gene:");
+    STROKA[0] = 0;
+    RESORT_SMALL_POSITION();
+    int chain = BUILD_GENE(reinterpret_cast<u8*>(FRAME_FUN),
+                           reinterpret_cast<float*>(&FRAME_FUN[FRAME_FUN_WEIGHTS_ROW][0]));
+    REPORT_GENE(chain, koeff);
+}

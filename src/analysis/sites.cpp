@@ -1,0 +1,73 @@
+// Site detection: two scans of POS1, one for left sites (ATG, acceptors)
+// and one for right sites (stops, donors), each drawn as a tick.
+#include "analysis/sites.h"
+
+#include "analysis/workspace.h"
+#include "platform/bgi.h"
+#include "splice/matrix.h"
+
+namespace {
+
+inline void add_left(int position, int kind) {
+    if (NSITEL >= SITES_MAX) return;
+    LEFTKOOR[NSITEL] = static_cast<i16>(position);
+    LEFTSTART[NSITEL] = static_cast<u8>(kind);
+    ++NSITEL;
+}
+
+inline void add_right(int position, int kind) {
+    if (NSITER >= SITES_MAX) return;
+    RIGHTKOOR[NSITER] = static_cast<i16>(position);
+    RIGHTSTOP[NSITER] = static_cast<u8>(kind);
+    ++NSITER;
+}
+
+inline void tick(int x, int y_top) { bgi::line(x, y_top, x, y_top + 5); }
+
+inline bool is_stop(const char* s) {
+    return s[0] == 'T' && ((s[1] == 'A' && (s[2] == 'A' || s[2] == 'G')) || (s[1] == 'G' && s[2] == 'A'));
+}
+
+}  // namespace
+
+void FILL_MATRIX_SITES(int xshift, int yshift, float koeff, int IDL1) {
+    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+    NSITEL = 0;
+    NSITER = 0;
+    add_left(1, 0);
+
+    bgi::setcolor(3);
+    bgi::outtextxy(5, yshift + 5, "Start");
+    bgi::outtextxy(5, yshift + 15, "3'Acc");
+    bgi::outtextxy(5, yshift + 25, "5'Don");
+    bgi::outtextxy(5, yshift + 35, "Stop");
+
+    auto x_of = [&](int i) { return xshift + static_cast<int>((i + 1) * static_cast<double>(koeff)); };
+    const char* s = POS1;
+
+    bgi::setcolor(10);
+    for (int i = 0; i < IDL1 - 2; ++i) {
+        if (s[i] == 'A' && s[i + 1] == 'T' && s[i + 2] == 'G') {
+            add_left(i + 1, 1);
+            tick(x_of(i), yshift + 5);
+        }
+        if (i >= 20 && s[i - 2] == 'A' && s[i - 1] == 'G' && wesisk1(s + i - 20, "accep.mat") == 1) {
+            add_left(i + 1, 0);
+            tick(x_of(i), yshift + 15);
+        }
+    }
+
+    bgi::setcolor(12);
+    for (int i = 0; i < IDL1 - 2; ++i) {
+        if (is_stop(s + i)) {
+            add_right(i, 1);
+            tick(x_of(i), yshift + 35);
+        }
+        if (i >= 11 && s[i + 1] == 'G' && (s[i + 2] == 'T' || s[i + 2] == 'C') &&
+            wesisk1(s + i - 11, "donor.mat") == 1) {
+            add_right(i + 1, 0);
+            tick(x_of(i), yshift + 25);
+        }
+    }
+    add_right(IDL1, 1);
+}
