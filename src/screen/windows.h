@@ -33,6 +33,10 @@ int open_okno1(int left, int right, int top, int bottom, int background, int col
                const char* footer, const char* title);
 int close_okno();   // 1, or 0 when no window is open
 
+// The record of the innermost window; with no window open, the current
+// console window.
+WinRecord innermost_window();
+
 void window_lei(int left, int top, int right, int bottom, int background);
 int nomer_okno();
 int enter_okno(int k);   // work in the window of level k; 0 for k <= 0 or k > n_okon
