@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "splice/fisher.h"
+
+namespace {
+
+TEST(Fisher, WorkedValues) {
+    struct Case {
+        int a, b, c, d;
+        double p;
+        int side;
+    };
+    const Case cases[] = {
+        {5, 0, 0, 5, 1.0 / 252, 1},
+        {3, 1, 1, 3, 17.0 / 70, 1},          // first cells 3 and 4
+        {1, 9, 5, 5, 0.07043, -1},           // below the expected 3: first cells 0 and 1
+        {2, 8, 8, 2, 0.01151, -1},           // the more probable first cell 6 is left out
+        {5, 5, 5, 5, 0.9105, -1},            // at the expected count: first cells 0 to 6
+        {0, 10, 10, 0, 5.41e-6, -1},
+        {150, 50, 100, 100, 1.7454e-7, 1},    // margins past the log-factorial table
+        // a table as probable as the observed one on the summed side is counted:
+        // (4 6 / 6 4) with (6 4 / 4 6), (10 20 / 11 19) with (11 19 / 10 20)
+        {4, 6, 6, 4, 0.56683, -1},
+        {10, 20, 11, 19, 0.70556, -1},
+    };
+    for (const Case& c : cases) {
+        float p = FISHER(c.a, c.b, c.c, c.d);
+        EXPECT_NEAR(p, c.p, c.p * 2e-3) << c.a << ' ' << c.b << ' ' << c.c << ' ' << c.d;
+        i16 side = 0;
+        EXPECT_EQ(static_cast<float>(FISH(c.a, c.b, c.c, c.d, &side)), p);
+        EXPECT_EQ(side, c.side);
+    }
+    EXPECT_EQ(FISHER(0, 0, 0, 0), 1.0f);
+}
+
+// Tables that hold the same four counts in another order are exactly as
+// probable, whatever the order of the nine terms of their log probability.
+TEST(Fisher, EqualTablesExactlyEqual) {
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> cell(0, 300);
+    for (int k = 0; k < 2000; ++k) {
+        int a = cell(rng), b = cell(rng), c = cell(rng), d = cell(rng);
+        i16 side;
+        FISH(a, b, c, d, &side);
+        double p = FISHP(a, b, c, d);
+        FISH(d, c, b, a, &side);
+        ASSERT_EQ(FISHP(d, c, b, a), p) << a << ' ' << b << ' ' << c << ' ' << d;
+        FISH(b, a, d, c, &side);
+        ASSERT_EQ(FISHP(b, a, d, c), p) << a << ' ' << b << ' ' << c << ' ' << d;
+    }
+}
+
+TEST(Fisher, LogFactorials) {
+    EXPECT_EQ(FAK(0), 0.0);
+    EXPECT_EQ(FAK(2), static_cast<double>(0.693147f));
+    EXPECT_EQ(FAK(4), static_cast<double>(3.17805f));
+    EXPECT_EQ(FAK(100), static_cast<double>(363.739f));
+    EXPECT_DOUBLE_EQ(FAK(101), 101 * std::log(101.0) - 101 + 0.5 * std::log(6.2831852 * 101));
+    // every entry is ln(k!) with six significant digits
+    for (int k = 1; k <= 100; ++k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", std::lgamma(k + 1.0));
+        EXPECT_EQ(F777[k - 1], std::strtof(text, nullptr)) << k;
+    }
+}
+
+TEST(Fisher, EvenShareAndItsCache) {
+    EXPECT_NEAR(FISHER2(25, 100), 0.68743f, 5e-6);
+    float p97 = FISHER2(97, 100);
+    EXPECT_GT(p97, 0.0f);
+    EXPECT_LT(p97, 1e-28f);
+    EXPECT_EQ(fisher2_ipri, 100);
+    EXPECT_EQ(fisher2_store[97], p97);
+    EXPECT_EQ(FISHER2(97, 100), p97);
+    EXPECT_EQ(fisher2_store[50], -1.0f);
+
+    // another total clears the cache; counts of 1000 or more bypass it
+    float p60 = FISHER2(60, 200);
+    EXPECT_EQ(fisher2_ipri, 200);
+    EXPECT_EQ(fisher2_store[97], -1.0f);
+    EXPECT_EQ(fisher2_store[60], p60);
+    EXPECT_EQ(p60, FISHER(60, 140, 50, 150));
+    EXPECT_EQ(FISHER2(1200, 4000), FISHER(1200, 2800, 1000, 3000));
+    EXPECT_EQ(fisher2_ipri, 200);
+}
+
+}  // namespace
