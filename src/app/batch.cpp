@@ -27,8 +27,10 @@ namespace app {
 namespace {
 
 constexpr const char* PROG = "orvellacite-batch";
-// Host files are reached through this DOS drive, mapped to the host root.
-constexpr char HOST_DRIVE = 'Z';
+// The work folder (results parts, and a link to the file being analysed) is
+// this DOS drive, so that any host file reads through the DOS layer under a
+// plain 8.3 name.
+constexpr char WORK_DRIVE = 'Z';
 
 // One line on standard error, after the tool's name.
 __attribute__((format(printf, 1, 2))) void fail_line(const char* fmt, ...) {
@@ -40,15 +42,6 @@ __attribute__((format(printf, 1, 2))) void fail_line(const char* fmt, ...) {
     std::fputc('\n', stderr);
 }
 
-// "Z:\abs\path" for a host path.
-std::string dos_path(const std::string& host) {
-    std::string p = fs::absolute(host).lexically_normal().string();
-    for (char& c : p) {
-        if (c == '/') c = '\\';
-    }
-    return std::string(1, HOST_DRIVE) + ":" + p;
-}
-
 bool parse_jobs(const std::string& text, int* jobs) {
     char* end = nullptr;
     errno = 0;
@@ -58,11 +51,14 @@ bool parse_jobs(const std::string& text, int* jobs) {
     return true;
 }
 
-// One input: where the DOS layer finds it and the name the headers show.
+// One input: the host file and the name the headers show (its base name).
 struct Input {
-    std::string dos;
+    fs::path host;
     std::string name;
 };
+
+// The folder of worker k inside the work folder, on the host and on drive Z.
+std::string worker_dir(int k) { return "W" + std::to_string(k); }
 
 void matrix_fatal(const char* file, const char* reason) {
     std::fprintf(stderr, "%s: matrix file %s: %s\n", PROG, file, reason);
@@ -85,7 +81,7 @@ std::vector<PassCallback> pass_callbacks(const BatchOptions& opt) {
     return callbacks;
 }
 
-void set_up_platform(const BatchOptions& opt) {
+void set_up_platform(const BatchOptions& opt, const fs::path& work) {
     platform::Settings settings = platform::settings_from_env();
     settings.display = "headless";
     settings.keys.clear();
@@ -94,7 +90,7 @@ void set_up_platform(const BatchOptions& opt) {
         settings.drives['C' - 'A'] = opt.data_dir;
         settings.current_drive = 'C';
     }
-    settings.drives[HOST_DRIVE - 'A'] = "/";
+    settings.drives[WORK_DRIVE - 'A'] = work.string();
     platform::init(settings);
 }
 
@@ -145,29 +141,28 @@ int check_inputs(const BatchOptions& opt, std::vector<Input>* inputs) {
             return BATCH_USAGE_ERROR;
         }
         std::fclose(f);
-        Input in{dos_path(file), fs::path(file).filename().string()};
-        std::FILE* d = dos::fopen(in.dos.c_str(), "r");
-        if (!d) {
-            fail_line("cannot read %s: %s", file.c_str(), std::strerror(errno));
-            return BATCH_USAGE_ERROR;
-        }
-        std::fclose(d);
-        inputs->push_back(in);
+        inputs->push_back({fs::absolute(file), fs::path(file).filename().string()});
     }
     return BATCH_OK;
 }
 
-// Analyses inputs [first, last) into the results file `results` (host path).
-int run_share(const std::vector<Input>& inputs, size_t first, size_t last,
-              const std::string& results, const BatchOptions& opt) {
+// Analyses inputs [first, last) as worker k: its results part is PART.RES
+// in its folder, and the file being analysed is linked there as IN.SEQ.
+int run_share(const std::vector<Input>& inputs, size_t first, size_t last, int k,
+              const fs::path& work, const BatchOptions& opt) {
+    fs::path host_dir = work / worker_dir(k);
+    std::string dos_dir = std::string(1, WORK_DRIVE) + ":\\" + worker_dir(k) + "\\";
+    std::string dos_in = dos_dir + "IN.SEQ";
+    std::error_code ec;
+    fs::create_directory(host_dir, ec);
     FRR = open_batch_dictionary(opt);
     if (!FRR) {
         fail_line("no hexamer dictionary PREP16_6.wrk");
         return BATCH_DATA_ERROR;
     }
-    FWRITE = dos::fopen(dos_path(results).c_str(), "w");
+    FWRITE = dos::fopen((dos_dir + "PART.RES").c_str(), "w");
     if (!FWRITE) {
-        fail_line("cannot create %s: %s", results.c_str(), std::strerror(errno));
+        fail_line("cannot create a results part in %s: %s", host_dir.c_str(), std::strerror(errno));
         return BATCH_USAGE_ERROR;
     }
     std::vector<PassCallback> callbacks = pass_callbacks(opt);
@@ -178,8 +173,10 @@ int run_share(const std::vector<Input>& inputs, size_t first, size_t last,
     hooks.direct_only = opt.direct_only;
     int status = BATCH_OK;
     for (size_t i = first; i < last && status == BATCH_OK; i++) {
-        if (!run_user_sequence(inputs[i].dos.c_str(), inputs[i].name.c_str(), hooks)) {
-            fail_line("cannot read %s", inputs[i].name.c_str());
+        fs::remove(host_dir / "IN.SEQ", ec);
+        fs::create_symlink(inputs[i].host, host_dir / "IN.SEQ", ec);
+        if (ec || !run_user_sequence(dos_in.c_str(), inputs[i].name.c_str(), hooks)) {
+            fail_line("cannot read %s", inputs[i].host.c_str());
             status = BATCH_USAGE_ERROR;
         }
         close_okno();
@@ -187,14 +184,14 @@ int run_share(const std::vector<Input>& inputs, size_t first, size_t last,
     std::fclose(FRR);
     FRR = nullptr;
     if (std::fclose(FWRITE) != 0 && status == BATCH_OK) {
-        fail_line("cannot write %s: %s", results.c_str(), std::strerror(errno));
+        fail_line("cannot write a results part in %s: %s", host_dir.c_str(), std::strerror(errno));
         status = BATCH_USAGE_ERROR;
     }
     FWRITE = nullptr;
     return status;
 }
 
-bool append_file(std::FILE* out, const std::string& path) {
+bool append_file(std::FILE* out, const fs::path& path) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
     char buf[1 << 16];
@@ -210,63 +207,61 @@ bool append_file(std::FILE* out, const std::string& path) {
 // Status of a finished worker process.
 int worker_status(int wstatus) {
     if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    fail_line("a worker process ended abnormally");
     return BATCH_DATA_ERROR;
 }
 
-// Several processes, each with a contiguous share of the files and its own
-// results part; the parts are joined in input order.
-int run_jobs(const std::vector<Input>& inputs, const BatchOptions& opt, int jobs) {
-    std::FILE* out = std::fopen(opt.out.c_str(), "wb");
-    if (!out) {
-        fail_line("cannot create %s: %s", opt.out.c_str(), std::strerror(errno));
-        return BATCH_USAGE_ERROR;
-    }
-    std::string tmpl = (fs::temp_directory_path() / "orvellacite-batch.XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        fail_line("cannot make a temporary folder %s: %s", tmpl.c_str(), std::strerror(errno));
-        std::fclose(out);
-        return BATCH_USAGE_ERROR;
-    }
-    fs::path tmp = tmpl;
+// Runs the workers: one in this process, or `jobs` processes each with a
+// contiguous share of the files. Returns the first failing status.
+int run_workers(const std::vector<Input>& inputs, const BatchOptions& opt, int jobs,
+                const fs::path& work) {
+    if (jobs <= 1) return run_share(inputs, 0, inputs.size(), 0, work, opt);
     std::vector<pid_t> workers;
-    std::vector<std::string> parts;
     size_t n = inputs.size();
+    int status = BATCH_OK;
     for (int k = 0; k < jobs; k++) {
-        std::string part = (tmp / ("part" + std::to_string(k))).string();
-        parts.push_back(part);
         std::fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
-            int status = run_share(inputs, k * n / jobs, (k + 1) * n / jobs, part, opt);
+            int s = run_share(inputs, k * n / jobs, (k + 1) * n / jobs, k, work, opt);
             std::fflush(nullptr);
-            _exit(status);
+            _exit(s);
         }
         if (pid < 0) {
             fail_line("cannot start a worker process: %s", std::strerror(errno));
+            status = BATCH_DATA_ERROR;
             break;
         }
         workers.push_back(pid);
     }
-    int status = workers.size() == size_t(jobs) ? BATCH_OK : BATCH_DATA_ERROR;
     for (pid_t pid : workers) {
         int wstatus = 0;
         waitpid(pid, &wstatus, 0);
-        if (status == BATCH_OK) status = worker_status(wstatus);
+        int s = worker_status(wstatus);
+        if (status == BATCH_OK) status = s;
     }
-    for (size_t k = 0; k < parts.size() && status == BATCH_OK; k++) {
-        if (!append_file(out, parts[k])) {
-            fail_line("cannot write %s", opt.out.c_str());
-            status = BATCH_USAGE_ERROR;
-        }
-    }
-    if (std::fclose(out) != 0 && status == BATCH_OK) {
-        fail_line("cannot write %s: %s", opt.out.c_str(), std::strerror(errno));
-        status = BATCH_USAGE_ERROR;
-    }
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
     return status;
 }
+
+// The results parts joined in input order into the results file.
+int join_parts(std::FILE* out, const BatchOptions& opt, int jobs, const fs::path& work) {
+    for (int k = 0; k < std::max(jobs, 1); k++) {
+        if (!append_file(out, work / worker_dir(k) / "PART.RES")) {
+            fail_line("cannot write %s", opt.out.c_str());
+            return BATCH_USAGE_ERROR;
+        }
+    }
+    return BATCH_OK;
+}
+
+// The work folder, removed again when the run ends.
+struct WorkFolder {
+    fs::path path;
+    ~WorkFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
 
 }  // namespace
 
@@ -375,16 +370,35 @@ int run_batch(const BatchOptions& opt) {
             return BATCH_USAGE_ERROR;
         }
     }
-    set_up_platform(opt);
+    // The checks may end the program (an unusable matrix), so they come
+    // before the work folder exists.
+    set_up_platform(opt, "");
     if (int status = check_data_files(opt)) return status;
     std::vector<Input> inputs;
     if (int status = check_inputs(opt, &inputs)) return status;
+    std::string tmpl = (fs::temp_directory_path() / "orvellacite-batch.XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        fail_line("cannot make a work folder %s: %s", tmpl.c_str(), std::strerror(errno));
+        return BATCH_USAGE_ERROR;
+    }
+    WorkFolder work{tmpl};
+    set_up_platform(opt, work.path);
+    std::FILE* out = std::fopen(opt.out.c_str(), "wb");
+    if (!out) {
+        fail_line("cannot create %s: %s", opt.out.c_str(), std::strerror(errno));
+        return BATCH_USAGE_ERROR;
+    }
 
     graphdriver = 0;
     ini_okno();
     int jobs = std::min<int>(opt.jobs, static_cast<int>(inputs.size()));
-    if (jobs <= 1) return run_share(inputs, 0, inputs.size(), opt.out, opt);
-    return run_jobs(inputs, opt, jobs);
+    int status = run_workers(inputs, opt, jobs, work.path);
+    if (status == BATCH_OK) status = join_parts(out, opt, jobs, work.path);
+    if (std::fclose(out) != 0 && status == BATCH_OK) {
+        fail_line("cannot write %s: %s", opt.out.c_str(), std::strerror(errno));
+        status = BATCH_USAGE_ERROR;
+    }
+    return status;
 }
 
 }  // namespace app

@@ -20,7 +20,13 @@ const char* const dictionary_places[] = {
     "PREP16_6.wrk",                     // current directory
 };
 
+std::string data_dir = ORV_DATA_DIR;
+
 }  // namespace
+
+void set_data_dir(const char* host_dir) {
+    data_dir = host_dir && *host_dir ? host_dir : ORV_DATA_DIR;
+}
 
 std::FILE* open_dictionary_in(const char* dir) {
     std::string path = std::string(dir) + "/PREP16_6.wrk";
@@ -32,7 +38,7 @@ std::FILE* open_dictionary() {
         if (std::FILE* f = dos::fopen(place, "rb")) return f;
     }
     // Installed data folder, so that the program works from any folder.
-    return open_dictionary_in(ORV_DATA_DIR);
+    return open_dictionary_in(data_dir.c_str());
 }
 
 void start_up() {

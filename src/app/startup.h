@@ -10,6 +10,10 @@ namespace app {
 // then in the installed data folder. Null when no copy opens.
 std::FILE* open_dictionary();
 
+// Host folder searched last for the dictionary; null or empty restores the
+// installed data folder (ORV_DATA_DIR).
+void set_data_dir(const char* host_dir);
+
 // Opens PREP16_6.wrk in the host folder `dir` only. Null when it does not open.
 std::FILE* open_dictionary_in(const char* dir);
 
