@@ -1,0 +1,540 @@
+// orvellacite-mkdict: builds the hexamer dictionary PREP16_6.wrk from
+// protein sequences (and, for the statistical method, from the non-coding
+// DNA of annotated entries).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "hexamer.h"
+#include "mkmat/flatfile.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: orvellacite-mkdict [options] --out FILE PROTEINS.fasta[.gz]...\n";
+
+const char* kHelp =
+    "\n"
+    "Builds the hexamer dictionary the analysis looks up (a 2 097 152-byte file,\n"
+    "normally named PREP16_6.wrk). The analysis translates every stretch of six\n"
+    "codons in all three frames, writes the six amino acids in a reduced alphabet\n"
+    "of 15 groups (F=Y, D=E, N=Q, S=T, R=K, the others alone) and asks whether\n"
+    "that hexamer is in the dictionary, or whether more than 36 of its 84\n"
+    "one-letter variants are. Stretches that answer yes count as coding-like.\n"
+    "A good dictionary holds the hexamers of real proteins and few others.\n"
+    "\n"
+    "Methods:\n"
+    "  --method seen    take the hexamers that occur in the proteins you give;\n"
+    "                   --min-count N keeps those seen at least N times,\n"
+    "                   --min-proteins N those found in at least N different\n"
+    "                   proteins (both default 1). The more proteins, and the\n"
+    "                   closer they are to the genes you will analyse, the better.\n"
+    "  --method score   rank every possible hexamer by how much likelier it is in\n"
+    "                   proteins than in translated non-coding DNA (a Markov chain\n"
+    "                   over the reduced alphabet, --order K letters of context\n"
+    "                   for proteins, --background-order K for the non-coding\n"
+    "                   side) and keep the best ones up to --fill D, the share of\n"
+    "                   the 11 390 625 possible hexamers to set. This also covers\n"
+    "                   protein families that none of your proteins represents.\n"
+    "  --method union   (default) the seen hexamers, then the best-scoring ones\n"
+    "                   added until --fill is reached.\n"
+    "\n"
+    "Options:\n"
+    "  --out FILE            the dictionary to write (required)\n"
+    "  --genes FILE          GenBank or EMBL flat file (gzip accepted; may repeat):\n"
+    "                        DNA outside its CDS features (and 3 bases around\n"
+    "                        them), translated in six frames between stop codons,\n"
+    "                        is the non-coding background of the score method\n"
+    "  --min-count N         seen: minimum number of occurrences (default 1)\n"
+    "  --min-proteins N      seen: minimum number of proteins holding it (default 1)\n"
+    "  --min-score S         seen: keep only hexamers at least e^S times likelier\n"
+    "                        in proteins than in non-coding DNA (needs --genes)\n"
+    "  --fill D              score/union: target share of set hexamers, 0 to 1\n"
+    "                        (default 0.2 for score; union default: no filling)\n"
+    "  --order K             protein Markov order, 0 to 5 (default 4)\n"
+    "  --background-order K  non-coding Markov order, 0 to 5 (default 2)\n"
+    "  --holdout FILE        genes to keep out for validation, one ENTRY:GENE a\n"
+    "                        line: their proteins are skipped (by the corpus\n"
+    "                        header's second word) and their DNA is left out of\n"
+    "                        the background\n"
+    "  --drop-similar F      with --holdout: also skip proteins of which a share F\n"
+    "                        or more of the 8-residue words occur in a held-out\n"
+    "                        translation (copies of the held-out proteins)\n"
+    "  --help                this text\n"
+    "\n"
+    "Prints the density (share of bits set) and what it read. Exit status 0 on\n"
+    "success, 1 when a file cannot be read or written, 2 on bad arguments.\n";
+
+enum class Method { seen, score, union_ };
+
+struct Options {
+    std::string out;
+    std::vector<std::string> proteins;
+    std::vector<std::string> genes;
+    Method method = Method::union_;
+    long min_count = 1;
+    long min_proteins = 1;
+    double fill = -1;  // negative: the method's default
+    int order = 4;
+    int background_order = 2;
+    std::string holdout;
+    double drop_similar = -1;  // negative: off
+    bool has_min_score = false;
+    double min_score = 0;      // seen: keep only hexamers scoring at least this
+};
+
+bool parse_number(const char* text, double lo, double hi, double& out) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || *end || !(v >= lo && v <= hi)) return false;
+    out = v;
+    return true;
+}
+
+// 0 on success, 2 on a usage error (message printed), -1 after --help.
+int parse_options(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "orvellacite-mkdict: %s needs a value\n", a.c_str());
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        auto number = [&](double lo, double hi, double& out) {
+            const char* v;
+            if (!value(v)) return false;
+            if (!parse_number(v, lo, hi, out)) {
+                std::fprintf(stderr, "orvellacite-mkdict: %s: bad value '%s' (%g to %g)\n", a.c_str(), v, lo, hi);
+                return false;
+            }
+            return true;
+        };
+        const char* v = nullptr;
+        double d = 0;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return -1;
+        } else if (a == "--out") {
+            if (!value(v)) return 2;
+            o.out = v;
+        } else if (a == "--genes") {
+            if (!value(v)) return 2;
+            o.genes.push_back(v);
+        } else if (a == "--holdout") {
+            if (!value(v)) return 2;
+            o.holdout = v;
+        } else if (a == "--method") {
+            if (!value(v)) return 2;
+            std::string m = v;
+            if (m == "seen") o.method = Method::seen;
+            else if (m == "score") o.method = Method::score;
+            else if (m == "union") o.method = Method::union_;
+            else {
+                std::fprintf(stderr, "orvellacite-mkdict: --method: unknown method '%s' (seen, score, union)\n", v);
+                return 2;
+            }
+        } else if (a == "--min-count") {
+            if (!number(1, 1e9, d)) return 2;
+            o.min_count = static_cast<long>(d);
+        } else if (a == "--min-proteins") {
+            if (!number(1, 1e9, d)) return 2;
+            o.min_proteins = static_cast<long>(d);
+        } else if (a == "--fill") {
+            if (!number(0, 1, o.fill)) return 2;
+        } else if (a == "--order") {
+            if (!number(0, 5, d)) return 2;
+            o.order = static_cast<int>(d);
+        } else if (a == "--background-order") {
+            if (!number(0, 5, d)) return 2;
+            o.background_order = static_cast<int>(d);
+        } else if (a == "--min-score") {
+            if (!number(-100, 100, o.min_score)) return 2;
+            o.has_min_score = true;
+        } else if (a == "--drop-similar") {
+            if (!number(0, 1, o.drop_similar)) return 2;
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "orvellacite-mkdict: unknown option '%s'\n%s", a.c_str(), kUsage);
+            return 2;
+        } else {
+            o.proteins.push_back(a);
+        }
+    }
+    if (o.out.empty()) {
+        std::fprintf(stderr, "orvellacite-mkdict: --out FILE is required\n%s", kUsage);
+        return 2;
+    }
+    if (o.method != Method::seen && o.genes.empty() && o.method == Method::score) {
+        std::fprintf(stderr, "orvellacite-mkdict: --method score needs --genes FILE for the non-coding background\n");
+        return 2;
+    }
+    if (((o.method == Method::union_ && o.fill > 0) || o.has_min_score) && o.genes.empty()) {
+        std::fprintf(stderr, "orvellacite-mkdict: --fill and --min-score need --genes FILE for the non-coding background\n");
+        return 2;
+    }
+    if (o.method != Method::score && o.proteins.empty()) {
+        std::fprintf(stderr, "orvellacite-mkdict: no protein file given\n%s", kUsage);
+        return 2;
+    }
+    if (o.drop_similar >= 0 && o.holdout.empty()) {
+        std::fprintf(stderr, "orvellacite-mkdict: --drop-similar needs --holdout FILE\n");
+        return 2;
+    }
+    if (o.fill < 0) o.fill = o.method == Method::score ? 0.2 : 0;
+    return 0;
+}
+
+// Group codes of a protein text; 0 marks a letter outside the alphabet.
+std::vector<std::uint8_t> group_codes(const std::string& aa) {
+    const auto& t = hexamer::group_table();
+    std::vector<std::uint8_t> c(aa.size());
+    for (std::size_t k = 0; k < aa.size(); ++k) c[k] = t[static_cast<unsigned char>(aa[k])];
+    return c;
+}
+
+// Calls `use(codes)` for every run of valid group codes of at least 6.
+template <class F>
+void for_each_run(const std::vector<std::uint8_t>& codes, F use) {
+    std::size_t k = 0;
+    while (k < codes.size()) {
+        while (k < codes.size() && codes[k] == 0) ++k;
+        std::size_t start = k;
+        while (k < codes.size() && codes[k] != 0) ++k;
+        if (k - start >= 6) use(codes.data() + start, k - start);
+    }
+}
+
+// Interpolated Markov chain over the 15 groups (Witten-Bell back-off): the
+// probability of a letter after a context falls back on shorter contexts
+// in proportion to how many different letters followed the longer one.
+struct Markov {
+    int order = 0;
+    std::vector<std::vector<std::uint32_t>> grams;   // [k][16^(k+1)]: context of k, then the letter
+    std::vector<std::vector<std::uint32_t>> total;   // [k][16^k]
+    std::vector<std::vector<std::uint16_t>> types;   // [k][16^k]
+    std::uint64_t letters = 0;
+
+    explicit Markov(int k) : order(k) {
+        for (int j = 0; j <= k; ++j) grams.emplace_back(std::size_t{1} << (4 * (j + 1)), 0);
+    }
+    void add(const std::uint8_t* c, std::size_t n) {
+        letters += n;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t idx = 0;
+            for (int j = 0; j <= order && static_cast<std::size_t>(j) <= i; ++j) {
+                idx |= static_cast<std::uint32_t>(c[i - j]) << (4 * j);  // letter lowest, context above
+                ++grams[j][idx];
+            }
+        }
+    }
+    void finish() {
+        for (int j = 0; j <= order; ++j) {
+            total.emplace_back(std::size_t{1} << (4 * j), 0);
+            types.emplace_back(std::size_t{1} << (4 * j), 0);
+            for (std::size_t g = 0; g < grams[j].size(); ++g) {
+                if (!grams[j][g]) continue;
+                total[j][g >> 4] += grams[j][g];
+                ++types[j][g >> 4];
+            }
+        }
+    }
+    // P(letter | the `len` letters before it), context packed as in add():
+    // the letter just before in bits 0-3 of `context`.
+    double prob(std::uint32_t letter, std::uint32_t context, int len) const {
+        double p = 1.0 / hexamer::kGroups;
+        for (int j = 0; j <= std::min(len, order); ++j) {
+            std::uint32_t ctx = context & ((std::uint32_t{1} << (4 * j)) - 1);
+            std::uint32_t n = total[j][ctx];
+            if (!n) break;
+            double t = types[j][ctx];
+            p = (grams[j][(ctx << 4) | letter] + t * p) / (n + t);
+        }
+        return p;
+    }
+};
+
+// Score of every amino-acid hexamer: log P(protein) - log P(background).
+std::vector<float> score_all(const Markov& coding, const Markov& background) {
+    std::vector<float> score(hexamer::kBits, -1e30f);
+    std::uint8_t c[6];
+    double lp[7] = {0};
+    // Depth-first over the hexamers so each prefix is scored once.
+    auto walk = [&](auto& self, int depth) -> void {
+        if (depth == 6) {
+            score[hexamer::index_of(c)] = static_cast<float>(lp[6]);
+            return;
+        }
+        std::uint32_t context = 0;
+        for (int j = 1; j <= depth; ++j) context |= static_cast<std::uint32_t>(c[depth - j]) << (4 * (j - 1));
+        for (std::uint8_t g = 1; g <= hexamer::kGroups; ++g) {
+            c[depth] = g;
+            lp[depth + 1] = lp[depth] + std::log(coding.prob(g, context, depth)) - std::log(background.prob(g, context, depth));
+            self(self, depth + 1);
+        }
+    };
+    walk(walk, 0);
+    return score;
+}
+
+// Packs the 8 letters at `p` (20 amino acids and others, 5 bits each).
+std::uint64_t word8(const char* p) {
+    std::uint64_t w = 0;
+    for (int k = 0; k < 8; ++k) w = (w << 5) | (static_cast<unsigned char>(p[k]) & 31);
+    return w;
+}
+
+struct ProteinStats {
+    long files = 0, proteins = 0, held_out = 0, similar = 0;
+    long long residues = 0;
+};
+
+// Reads every FASTA file, calling `use(header, sequence)` per protein.
+template <class F>
+bool read_fasta(const std::string& path, F use) {
+    std::string text, error;
+    if (!flatfile::read_file(path, text, error)) {
+        std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
+        return false;
+    }
+    std::string header, seq;
+    bool any = false;
+    std::size_t pos = 0;
+    auto flush = [&] {
+        if (any) use(header, seq);
+        seq.clear();
+    };
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        if (text[pos] == '>') {
+            flush();
+            header.assign(text, pos, end - pos);
+            if (!header.empty() && header.back() == '\r') header.pop_back();
+            any = true;
+        } else if (any) {
+            for (std::size_t k = pos; k < end; ++k) {
+                char ch = text[k];
+                if (std::isalpha(static_cast<unsigned char>(ch))) seq += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            }
+        }
+        pos = end + 1;
+    }
+    flush();
+    if (!any) {
+        std::fprintf(stderr, "orvellacite-mkdict: %s: no FASTA record\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Stop-free translations of the non-coding DNA of the entries, both
+// strands, three frames; CDS (all of them, pseudogenes too) with 3 bases
+// around, and held-out genes with their flanks, are masked.
+std::vector<std::string> noncoding_translations(const std::vector<flatfile::Entry>& entries, const flatfile::Holdout& holdout,
+                                                long long& bases) {
+    std::vector<std::string> out;
+    bases = 0;
+    for (const auto& e : entries) {
+        if (holdout.holds_entry(e)) continue;
+        long n = static_cast<long>(e.sequence.size());
+        std::vector<char> mask(n, 0);
+        auto cover = [&](long a, long b) {
+            for (long p = std::max(1L, a); p <= std::min(n, b); ++p) mask[p - 1] = 1;
+        };
+        for (const auto& c : e.cds) {
+            long lo = n, hi = 1;
+            for (const auto& p : c.parts) {
+                cover(p.first - 3, p.last + 3);
+                lo = std::min(lo, p.first);
+                hi = std::max(hi, p.last);
+            }
+            if (holdout.holds(e, c)) cover(lo - flatfile::Holdout::kFlank, hi + flatfile::Holdout::kFlank);
+        }
+        std::string plus;
+        for (long p = 0; p < n; ++p) {
+            plus += mask[p] ? 'N' : e.sequence[p];
+            bases += !mask[p];
+        }
+        for (const std::string& s : {plus, flatfile::reverse_complement(plus)})
+            for (int f = 0; f < 3; ++f) {
+                std::string aa = hexamer::translate(s, f, s.size());
+                std::size_t k = 0;
+                while (k < aa.size()) {
+                    std::size_t stop = aa.find_first_of("_X", k);
+                    if (stop == std::string::npos) stop = aa.size();
+                    if (stop - k >= 6) out.push_back(aa.substr(k, stop - k));
+                    k = stop + 1;
+                }
+            }
+    }
+    return out;
+}
+
+int run(const Options& o) {
+    flatfile::Holdout holdout;
+    std::string error;
+    if (!o.holdout.empty() && !holdout.load(o.holdout, error)) {
+        std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<flatfile::Entry> entries;
+    for (const auto& g : o.genes) {
+        std::string text;
+        if (!flatfile::read_file(g, text, error)) {
+            std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
+            return 1;
+        }
+        auto more = flatfile::parse(text);
+        if (more.empty()) {
+            std::fprintf(stderr, "orvellacite-mkdict: %s: no GenBank or EMBL entry\n", g.c_str());
+            return 1;
+        }
+        entries.insert(entries.end(), more.begin(), more.end());
+    }
+    // 8-residue words of the held-out translations, to spot their copies.
+    std::unordered_set<std::uint64_t> held_words;
+    if (o.drop_similar >= 0)
+        for (const auto& e : entries)
+            for (const auto& c : e.cds)
+                if (holdout.holds(e, c))
+                    for (std::size_t k = 0; k + 8 <= c.translation.size(); ++k) held_words.insert(word8(c.translation.data() + k));
+
+    const bool want_seen = o.method != Method::score;
+    const bool want_score = o.method == Method::score || o.fill > 0 || o.has_min_score;
+    std::vector<std::uint16_t> count, proteins;
+    std::vector<std::uint32_t> last;
+    if (want_seen) {
+        count.assign(hexamer::kBits, 0);
+        proteins.assign(hexamer::kBits, 0);
+        last.assign(hexamer::kBits, 0);
+    }
+    Markov coding(o.order);
+    ProteinStats st;
+    for (const auto& path : o.proteins) {
+        bool ok = read_fasta(path, [&](const std::string& header, const std::string& seq) {
+            if (holdout.holds_header(header)) {
+                ++st.held_out;
+                return;
+            }
+            if (!held_words.empty() && seq.size() >= 8) {
+                std::size_t shared = 0, words = seq.size() - 7;
+                for (std::size_t k = 0; k < words; ++k) shared += held_words.count(word8(seq.data() + k));
+                if (static_cast<double>(shared) >= o.drop_similar * static_cast<double>(words) && shared > 0) {
+                    ++st.similar;
+                    return;
+                }
+            }
+            ++st.proteins;
+            st.residues += static_cast<long long>(seq.size());
+            auto codes = group_codes(seq);
+            std::uint32_t id = static_cast<std::uint32_t>(st.proteins);
+            for_each_run(codes, [&](const std::uint8_t* c, std::size_t n) {
+                if (want_score) coding.add(c, n);
+                if (!want_seen) return;
+                for (std::size_t k = 0; k + 6 <= n; ++k) {
+                    std::uint32_t h = hexamer::index_of(c + k);
+                    if (count[h] < 65535) ++count[h];
+                    if (last[h] != id && proteins[h] < 65535) ++proteins[h];
+                    last[h] = id;
+                }
+            });
+        });
+        if (!ok) return 1;
+        ++st.files;
+    }
+
+    std::printf("read %ld protein file(s): %ld proteins, %lld residues", st.files, st.proteins, st.residues);
+    if (st.held_out || st.similar) std::printf(" (left out: %ld held out, %ld similar to held-out genes)", st.held_out, st.similar);
+    std::printf("\n");
+    last.clear();
+    last.shrink_to_fit();
+
+    std::vector<float> score;
+    if (want_score) {
+        long long bases = 0;
+        auto background_text = noncoding_translations(entries, holdout, bases);
+        Markov background(o.background_order);
+        for (const auto& aa : background_text) {
+            auto codes = group_codes(aa);
+            for_each_run(codes, [&](const std::uint8_t* c, std::size_t n) { background.add(c, n); });
+        }
+        if (background.letters == 0) {
+            std::fprintf(stderr, "orvellacite-mkdict: no non-coding DNA in the --genes files for the background\n");
+            return 1;
+        }
+        if (coding.letters == 0) {
+            std::fprintf(stderr, "orvellacite-mkdict: no protein residues for the score method\n");
+            return 1;
+        }
+        coding.finish();
+        background.finish();
+        std::printf("background: %lld non-coding bases, %llu stop-free translated residues\n", bases,
+                    static_cast<unsigned long long>(background.letters));
+        score = score_all(coding, background);
+    }
+
+    hexamer::Bits dict(hexamer::kBytes, 0);
+    if (want_seen) {
+        std::size_t seen_set = 0;
+        for (std::uint32_t h = 0; h < hexamer::kBits; ++h)
+            if (count[h] >= o.min_count && proteins[h] >= o.min_proteins && (!o.has_min_score || score[h] >= o.min_score)) {
+                hexamer::set(dict, h);
+                ++seen_set;
+            }
+        std::printf("seen hexamers kept: %zu\n", seen_set);
+    }
+    if (!score.empty()) {
+        std::size_t target = static_cast<std::size_t>(o.fill * static_cast<double>(hexamer::kAminoHexamers) + 0.5);
+        std::size_t have = hexamer::count_bits(dict);
+        if (target > have) {
+            // Best scores first; ties go to the lower index, so the result is reproducible.
+            std::vector<std::uint32_t> cand;
+            cand.reserve(hexamer::kAminoHexamers);
+            for (std::uint32_t h = 0; h < hexamer::kBits; ++h)
+                if (hexamer::is_amino_index(h) && !hexamer::test(dict, h)) cand.push_back(h);
+            std::size_t need = std::min(target - have, cand.size());
+            auto better = [&](std::uint32_t a, std::uint32_t b) { return score[a] != score[b] ? score[a] > score[b] : a < b; };
+            std::nth_element(cand.begin(), cand.begin() + static_cast<long>(need), cand.end(), better);
+            for (std::size_t k = 0; k < need; ++k) hexamer::set(dict, cand[k]);
+            std::printf("scored hexamers added: %zu\n", need);
+        }
+    }
+
+    std::size_t bits = hexamer::count_bits(dict);
+    std::size_t accepted = 0;
+    for (std::uint32_t h = 0; h < hexamer::kBits; ++h)
+        if (hexamer::is_amino_index(h) && hexamer::accepts(dict, h)) ++accepted;
+    std::printf("density: %zu bits set, %.4f of all 16777216 bits, %.4f of the 11390625 amino-acid hexamers\n", bits,
+                static_cast<double>(bits) / hexamer::kBits, static_cast<double>(bits) / hexamer::kAminoHexamers);
+    std::printf("accepted by the frame maps (set, or more than 36 neighbours set): %.4f of the amino-acid hexamers\n",
+                static_cast<double>(accepted) / hexamer::kAminoHexamers);
+
+    std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(dict.data()), static_cast<std::streamsize>(dict.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "orvellacite-mkdict: %s: cannot write\n", o.out.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%zu bytes)\n", o.out.c_str(), dict.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    int rc = parse_options(argc, argv, o);
+    if (rc == -1) return 0;
+    if (rc) return rc;
+    return run(o);
+}
