@@ -22,6 +22,10 @@ union REGS {
 void int86(int intno, const REGS* in, REGS* out);
 void int86x(int intno, const REGS* in, REGS* out, void* far_data);
 
+// The pointer behind a far address segment:offset that a service gave
+// back in registers (a handler address, say); null for any other address.
+void* far_pointer(u16 segment, u16 offset);
+
 }  // namespace bios
 
 namespace speaker {

@@ -2,13 +2,16 @@
 // and the wait through which every input loop of the program blocks.
 #pragma once
 #include <string>
+#include <vector>
 #include "types.h"
 
 namespace platform {
 
 // Reads the ORVELLACITE_* settings and starts the front end. Called once by
 // a program's main before anything else; calling it again resets the
-// stand-in (tests do so).
+// stand-in (tests do so): frame buffer, palette, keyboard buffer, key
+// script, mouse, drives. A setting or key script that is not valid ends
+// the program with exit code 2 and a message naming it.
 void init();
 
 // Settings a program or a test may give instead of the environment.
@@ -26,9 +29,12 @@ struct Settings {
 Settings settings_from_env();
 void init(const Settings& settings);
 
-// The program waits for input here: the screen is presented, a key script
-// hands over its next token, and the call blocks (without burning a core)
-// until a key or mouse event may have arrived.
+// The program waits for input here: the screen is presented, pending
+// screenshots of the key script are written, the script hands over its
+// next token (and every "!" key after it), and without a script the call
+// blocks (without burning a core) until a key or mouse event may have
+// arrived. A used-up script gives Esc; after 10 000 such waits the program
+// ends with exit code 3 ("key script exhausted" on standard error).
 void wait_input();
 
 // The console registers its shadow text cells so that screenshots can
@@ -45,5 +51,13 @@ std::string screen_text();  // the registered text cells as UTF-8 lines
 
 // Typing keys into the BIOS keyboard buffer (front ends and tests).
 void push_key(u16 code);
+
+// The tones the speaker sounded since init, oldest first (the last 256):
+// frequency in hertz and the delay time spent while it sounded.
+struct Tone {
+    int frequency;
+    int milliseconds;
+};
+const std::vector<Tone>& tones();
 
 }  // namespace platform

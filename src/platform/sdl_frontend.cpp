@@ -1,0 +1,264 @@
+// The SDL2 front end: a window showing the frame buffer, the real keyboard
+// and mouse, and the speaker as a square wave.
+#include "platform/frontend.h"
+
+#ifndef ORV_HAVE_SDL2
+
+namespace platform::internal {
+std::unique_ptr<FrontEnd> make_sdl_frontend(int) { return nullptr; }
+}  // namespace platform::internal
+
+#else
+
+#include <SDL.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/internal.h"
+#include "platform/keyscript.h"
+#include "platform/platform.h"
+
+namespace platform::internal {
+namespace {
+
+constexpr Uint32 kPollInterval = 10;    // ms between event pumps from polls
+constexpr Uint32 kPresentInterval = 16; // at most 60 pictures a second
+constexpr int kAudioRate = 22050;
+
+struct KeyMap {
+    SDL_Keycode sym;
+    u16 code;
+};
+
+// Keys that give no text: their BIOS codes.
+const KeyMap kKeys[] = {
+    {SDLK_ESCAPE, 0x011B}, {SDLK_RETURN, 0x1C0D}, {SDLK_KP_ENTER, 0x1C0D}, {SDLK_BACKSPACE, 0x0E08},
+    {SDLK_TAB, 0x0F09},    {SDLK_UP, 0x4800},     {SDLK_DOWN, 0x5000},     {SDLK_LEFT, 0x4B00},
+    {SDLK_RIGHT, 0x4D00},  {SDLK_PAGEUP, 0x4900}, {SDLK_PAGEDOWN, 0x5100}, {SDLK_HOME, 0x4700},
+    {SDLK_END, 0x4F00},    {SDLK_INSERT, 0x5200}, {SDLK_DELETE, 0x5300},   {SDLK_F1, 0x3B00},
+    {SDLK_F2, 0x3C00},     {SDLK_F3, 0x3D00},     {SDLK_F4, 0x3E00},       {SDLK_F5, 0x3F00},
+    {SDLK_F6, 0x4000},     {SDLK_F7, 0x4100},     {SDLK_F8, 0x4200},       {SDLK_F9, 0x4300},
+    {SDLK_F10, 0x4400},    {SDLK_F11, 0x8500},    {SDLK_F12, 0x8600},
+};
+
+// The keypad without Num Lock: the cursor keys.
+const KeyMap kKeypad[] = {
+    {SDLK_KP_8, 0x4800}, {SDLK_KP_2, 0x5000}, {SDLK_KP_4, 0x4B00}, {SDLK_KP_6, 0x4D00},
+    {SDLK_KP_9, 0x4900}, {SDLK_KP_3, 0x5100}, {SDLK_KP_7, 0x4700}, {SDLK_KP_1, 0x4F00},
+    {SDLK_KP_0, 0x5200}, {SDLK_KP_PERIOD, 0x5300},
+};
+
+class SdlFrontEnd : public FrontEnd {
+  public:
+    ~SdlFrontEnd() override {
+        if (audio_) SDL_CloseAudioDevice(audio_);
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    bool open(int scale) {
+        scale_ = scale;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        const Video& v = video();
+        window_ = SDL_CreateWindow("Orvellacite", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   v.width * scale, v.height * scale, SDL_WINDOW_SHOWN);
+        if (!window_) return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        SDL_StartTextInput();
+        open_audio();
+        return true;
+    }
+
+    void poll() override {
+        Uint32 now = SDL_GetTicks();
+        if (now - last_poll_ < kPollInterval) return;
+        last_poll_ = now;
+        pump();
+        if (now - last_present_ >= kPresentInterval) present();
+    }
+
+    void present() override {
+        const Video& v = video();
+        last_present_ = SDL_GetTicks();
+        if (!need_redraw_ && v.changes == shown_changes_ && v.width == tex_w_ && v.height == tex_h_) return;
+        if (v.width != tex_w_ || v.height != tex_h_) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         v.width, v.height);
+            if (!texture_) return;
+            tex_w_ = v.width, tex_h_ = v.height;
+            SDL_SetWindowSize(window_, v.width * scale_, v.height * scale_);
+            pixels_.assign(size_t(v.width) * size_t(v.height), 0);
+        }
+        Uint32 colors[16];
+        for (int i = 0; i < 16; ++i) {
+            u8 r, g, b;
+            palette_rgb(i, &r, &g, &b);
+            colors[i] = 0xFF000000u | Uint32(r) << 16 | Uint32(g) << 8 | b;
+        }
+        for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = colors[v.fb[i] & 15];
+        SDL_UpdateTexture(texture_, nullptr, pixels_.data(), v.width * 4);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        shown_changes_ = v.changes;
+        need_redraw_ = false;
+    }
+
+    void wait_event(int ms) override {
+        present();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+        pump();
+        last_poll_ = SDL_GetTicks();
+    }
+
+    bool interactive() const override { return true; }
+    bool closed() const override { return closed_; }
+
+    int shift_flags() override {
+        SDL_Keymod m = SDL_GetModState();
+        return (m & KMOD_RSHIFT ? 0x01 : 0) | (m & KMOD_LSHIFT ? 0x02 : 0) | (m & KMOD_CTRL ? 0x04 : 0) |
+               (m & KMOD_ALT ? 0x08 : 0) | (m & KMOD_NUM ? 0x20 : 0) | (m & KMOD_CAPS ? 0x40 : 0);
+    }
+
+    void sound(int frequency) override {
+        frequency_ = frequency;
+        if (audio_) SDL_PauseAudioDevice(audio_, 0);
+    }
+    void nosound() override { frequency_ = 0; }
+
+    // Waits the time out while the window stays alive.
+    void delay(int ms) override {
+        present();
+        Uint32 end = SDL_GetTicks() + Uint32(ms);
+        for (Uint32 now = SDL_GetTicks(); now < end; now = SDL_GetTicks()) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, int(end - now))) handle(e);
+        }
+    }
+
+  private:
+    void open_audio() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        SDL_AudioSpec want{}, have{};
+        want.freq = kAudioRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = &SdlFrontEnd::fill_audio;
+        want.userdata = this;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio_) rate_ = have.freq;
+    }
+
+    // Square wave at the speaker's frequency, silence while it is off.
+    static void fill_audio(void* self_ptr, Uint8* stream, int len) {
+        auto* self = static_cast<SdlFrontEnd*>(self_ptr);
+        auto* out = reinterpret_cast<Sint16*>(stream);
+        int n = len / 2, f = self->frequency_;
+        for (int i = 0; i < n; ++i) {
+            if (f <= 0) {
+                out[i] = 0;
+                continue;
+            }
+            self->phase_ += double(f) / self->rate_;
+            if (self->phase_ >= 1.0) self->phase_ -= 1.0;
+            out[i] = self->phase_ < 0.5 ? 6000 : -6000;
+        }
+    }
+
+    void pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+
+    void key_down(const SDL_KeyboardEvent& k) {
+        SDL_Keycode sym = k.keysym.sym;
+        bool ctrl = k.keysym.mod & KMOD_CTRL, alt = k.keysym.mod & KMOD_ALT;
+        if (!(k.keysym.mod & KMOD_NUM))
+            for (const KeyMap& m : kKeypad)
+                if (m.sym == sym) return keyboard_push(m.code);
+        for (const KeyMap& m : kKeys)
+            if (m.sym == sym) {
+                u16 code = m.code;
+                if (sym == SDLK_TAB && (k.keysym.mod & KMOD_SHIFT)) code = 0x0F00;
+                return keyboard_push(code);
+            }
+        // Control and Alt with a letter give no text: their codes here.
+        if (sym >= SDLK_a && sym <= SDLK_z && (ctrl || alt)) {
+            u16 scan = u16(key_code_of_char(u8(sym)) >> 8);
+            keyboard_push(u16(scan << 8 | (alt ? 0 : sym - SDLK_a + 1)));
+        }
+    }
+
+    void text_input(const char* text) {
+        std::string chars;
+        if (!utf8_to_cp866(text, &chars)) return;
+        for (char c : chars) keyboard_push(key_code_of_char(u8(c)));
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: closed_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) need_redraw_ = true;
+                break;
+            case SDL_KEYDOWN: key_down(e.key); break;
+            case SDL_TEXTINPUT: text_input(e.text.text); break;
+            case SDL_MOUSEMOTION: move_mouse(e.motion.x, e.motion.y); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
+                          : e.button.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+                move_mouse(e.button.x, e.button.y);
+                if (bit) mouse_button(bit, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            default: break;
+        }
+    }
+
+    // Window pixels to screen pixels; the driver keeps the pointer in range.
+    void move_mouse(int wx, int wy) {
+        int ww, wh;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const Video& v = video();
+        if (ww <= 0 || wh <= 0) return;
+        mouse_move_to(wx * v.width / ww, wy * v.height / wh, true);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int tex_w_ = 0, tex_h_ = 0, scale_ = 2;
+    std::vector<Uint32> pixels_;
+    unsigned long shown_changes_ = ~0ul;
+    bool need_redraw_ = true;
+    bool closed_ = false;
+    Uint32 last_poll_ = 0, last_present_ = 0;
+    SDL_AudioDeviceID audio_ = 0;
+    int rate_ = kAudioRate;
+    std::atomic<int> frequency_{0};
+    double phase_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> make_sdl_frontend(int scale) {
+    auto fe = std::make_unique<SdlFrontEnd>();
+    if (!fe->open(scale)) return nullptr;
+    return fe;
+}
+
+}  // namespace platform::internal
+
+#endif
