@@ -101,7 +101,9 @@ int LCALFEACOOR1(i32 NBEL, int NSITE, i32 (*koor)[3], int max_rows) {
     int rows = 0;
     for (int i = 0; i < NSITE && rows < max_rows; ++i) {
         if (A >= M) continue;
-        i32 B = read_long(2, A++);
+        u8 b[4];
+        if (!lrdr2(b, 4, A++)) break;  // the run ends with the file
+        i32 B = get_i32(b);
         i32 first = 0;
         i32 last = 0;
         while (rows < max_rows && B >= 2 && next_pair(&B, &first, &last)) {
