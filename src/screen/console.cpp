@@ -61,10 +61,13 @@ void bell(int milliseconds) {
     speaker::nosound();
 }
 
+// Image header: width - 1 and height - 1 as little-endian 16-bit words.
 void put_header(int cells) {
-    const u16 width = u16(cells * 8 - 1), height = 13;
-    std::memcpy(buf7, &width, 2);
-    std::memcpy(buf7 + 2, &height, 2);
+    const int width = cells * 8 - 1, height = 13;
+    buf7[0] = u8(width);
+    buf7[1] = u8(width >> 8);
+    buf7[2] = u8(height);
+    buf7[3] = 0;
 }
 
 void plane_masks(u8* masks, int colour) {
@@ -128,6 +131,7 @@ void redraw_rows(int top, int bottom) {
 }  // namespace
 
 void ini_graph() {
+    graphdriver = bgi::DETECT;
     bgi::initgraph(&graphdriver, &graphmode, "");
     if (bgi::graphresult() != bgi::grOk) {
         std::printf(" Graphic driver load error\n");

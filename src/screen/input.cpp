@@ -408,8 +408,11 @@ int read_line_TT(int length, char* buf, int capacity) {
                 ins_sym_line(pos, length, x, y);
                 std::memmove(buf + pos + 1, buf + pos, length - pos);
             }
+            // Written as cprintf("%c") would write it, but not through
+            // print_string, which may be the very buffer being edited.
+            const char one[2] = {ch, 0};
             gotoxy(x, y);
-            cprintf("%c", ch);
+            gprintf(one);
             buf[pos] = ch;
             ++pos;
             ++x;

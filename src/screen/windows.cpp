@@ -346,6 +346,9 @@ void wiwod(int from, int to, const char* text) {
         row = wherey();
         --rows_before_pause;
         if (rows_before_pause <= 0 && row >= height - 2) {
+            // The prompt's open stores the current window into the innermost
+            // record: let that be the whole window, not the narrowed one.
+            rokonno2();
             if (!continue_prompt()) break;
             rows_before_pause = height - 5;
         }
