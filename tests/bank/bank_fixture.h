@@ -42,8 +42,10 @@ struct Records8 {
         bytes.resize((bytes.size() + 7) / 8 * 8 + (item.empty() ? 8 : 0), 0);
         return start;
     }
+    // The record number the next item would take: the file's header value.
+    i32 next() const { return static_cast<i32>(bytes.size() / 8) + 1; }
     // The file with its header: one more than the last record.
-    Bytes file() const { return file(static_cast<i32>(bytes.size() / 8) + 1); }
+    Bytes file() const { return file(next()); }
     Bytes file(i32 header) const {
         Bytes b = bytes;
         for (int k = 0; k < 4; ++k) b[k] = static_cast<u8>(static_cast<u32>(header) >> (8 * k));
