@@ -227,6 +227,8 @@ void show(int row, int colour, const char* text) {
 
 }  // namespace
 
+void (*search_regions_step_hook)(int step);
+
 void region_tables_build(int IDL1) {
     T.IDL1 = IDL1;
     for (int f = 0; f < 3; ++f) {
@@ -419,6 +421,7 @@ void SEARCH_REGIONS(int IDL1, i32 NBEL) {
     region_tables_build(IDL1);
     envelope_clear();
     candidates_clear();
+    if (search_regions_step_hook) search_regions_step_hook(PASS_BIG_SEARCH);
     const bool finished = enumerate_candidates(Search::Big, koeff);
     candidates_flush();
     envelope_apply(IDL1);
@@ -442,6 +445,7 @@ void SEARCH_REGIONS(int IDL1, i32 NBEL) {
     REPORT_BIG_REGIONS(koeff);
 
     N_STORED = 0;
+    if (search_regions_step_hook) search_regions_step_hook(PASS_SMALL_SEARCH);
     if (!enumerate_candidates(Search::Small, koeff)) return;
     if (N_STORED == 0) return;
 

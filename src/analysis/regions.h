@@ -24,6 +24,12 @@ void RESORT_SMALL_POSITION();
 // First left-site position greater than i1, or -1.
 int SEARCH_NEAREST_LEFT(int i1, int n_ramki, int IDL1);
 
+// Called, when set, at two points of the pass: just before the big-region
+// search and just before the small-region search (a caller can report
+// progress there, or type keys ahead).
+enum { PASS_BIG_SEARCH = 1, PASS_SMALL_SEARCH = 2 };
+extern void (*search_regions_step_hook)(int step);
+
 // The pass's tables, built from the finished FRAME_MAP: running counts of
 // hits and empty codon starts, nearest stops and frame totals. The two
 // look-ups answer as SEARCH_NEAREST_STOP and WEIGHT_BIG_REGION do for the

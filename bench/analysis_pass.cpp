@@ -1,0 +1,124 @@
+// A whole analysis pass, drawing and results file included, on a real
+// human genomic stretch of 9998 letters and on 1000 letters of it.
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "analysis/hexamer.h"
+#include "analysis/workspace.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sequence;  // the fixture's letters, upper case
+std::string dictionary_source;
+
+std::string read_letters(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line, letters;
+    std::getline(in, line);  // title
+    while (std::getline(in, line))
+        for (char c : line)
+            if (std::isalpha(static_cast<unsigned char>(c))) letters += static_cast<char>(std::toupper(c));
+    return letters;
+}
+
+// About half the bits set, the same bytes on every run.
+void write_generated_dictionary(const fs::path& path) {
+    std::vector<unsigned char> bytes(2097152);
+    unsigned long long state = 0x2545F4914F6CDD1Dull;
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+        state += 0x9E3779B97F4A7C15ull;
+        unsigned long long z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        std::memcpy(&bytes[i], &z, 8);
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+void set_up() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const fs::path src = ORV_SOURCE_DIR;
+    sequence = read_letters(src / "tests/analysis/data/dj201g24_13501.seq");
+
+    fs::path work = fs::temp_directory_path() / ("orv-bench-analysis-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    for (const char* name : {"accep.mat", "donor.mat"}) {
+        fs::path bundled = src / "data" / name;
+        fs::copy_file(fs::exists(bundled) ? bundled : src / "tests/analysis/data" / name, work / name,
+                      fs::copy_options::overwrite_existing);
+    }
+    fs::path bundled_dict = src / "data/PREP16_6.wrk";
+    if (fs::exists(bundled_dict) && fs::file_size(bundled_dict) == 2097152) {
+        fs::copy_file(bundled_dict, work / "PREP16_6.wrk", fs::copy_options::overwrite_existing);
+        dictionary_source = "data/PREP16_6.wrk";
+    } else {
+        write_generated_dictionary(work / "PREP16_6.wrk");
+        dictionary_source = "generated, half the bits set";
+    }
+
+    platform::Settings settings;
+    settings.display = "headless";
+    settings.drives['C' - 'A'] = work.string();
+    platform::init(settings);
+    ini_okno();
+    open_okno1(2, 78, 2, MAXY - 4, 0, 3, " ESC - continue/exit ", " Orvellacite K-tuple DNA Block Marker v2.0 ");
+    FRR = dos::fopen("PREP16_6.wrk", "rb");
+    FWRITE = dos::fopen("EXONS.RES", "w");
+    if (!FRR || !FWRITE) {
+        std::fprintf(stderr, "bench: cannot open the work files in %s\n", work.c_str());
+        std::exit(1);
+    }
+}
+
+void run_pass(benchmark::State& state, int length) {
+    set_up();
+    const std::string letters = sequence.substr(static_cast<std::size_t>(state.range(0)), length);
+    std::memcpy(POS1, letters.data(), letters.size());
+    POS1[letters.size()] = 0;
+    SEARCH_REGIONS(length, 0);  // warm: dictionary in memory, matrices loaded
+    long reads = st_block_reads();
+    for (auto _ : state) {
+        std::memcpy(POS1, letters.data(), letters.size());
+        POS1[letters.size()] = 0;
+        std::rewind(FWRITE);
+        SEARCH_REGIONS(length, 0);
+        benchmark::DoNotOptimize(BIG_N_STORED);
+    }
+    state.counters["big"] = BIG_N_STORED;
+    state.counters["small"] = N_STORED;
+    state.counters["block_reads"] =
+        benchmark::Counter(static_cast<double>(st_block_reads() - reads), benchmark::Counter::kAvgIterations);
+    state.SetLabel(dictionary_source);
+}
+
+void BM_pass_9998(benchmark::State& state) { run_pass(state, 9998); }
+void BM_pass_1000(benchmark::State& state) { run_pass(state, 1000); }
+
+}  // namespace
+
+BENCHMARK(BM_pass_9998)->Arg(0)->Unit(benchmark::kMillisecond);
+// Letters 7301..8300 of the stretch: the first exons of the second gene.
+BENCHMARK(BM_pass_1000)->Arg(7300)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,184 @@
+// The hexamer dictionary: recoding, bit placement, the block cache and the
+// neighbourhood count.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "analysis/hexamer.h"
+#include "analysis/workspace.h"
+#include "env.h"
+
+using namespace analysis_test;
+
+namespace {
+
+void load_hexamer(const char* text) { PERKN_long(text, P1, KOD_SPROT, MSLED_SPROT2); }
+
+// The count as the dictionary defines it: every neighbour in order through
+// the direct test, stopping above 36.
+int literal_count() {
+    int count = 0;
+    for (int pos = 5; pos >= 0; --pos) {
+        i32 kept = P1[pos];
+        for (int v = 1; v <= 15; ++v) {
+            if (v == kept) continue;
+            P1[pos] = v;
+            if (STRONG_TEST2() && ++count > 36) {
+                P1[pos] = kept;
+                return count;
+            }
+        }
+        P1[pos] = kept;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(Hexamer, RecodingTable) {
+    struct Case { const char* text; int codes[7]; };
+    const Case cases[] = {
+        {"FDNSRA", {8, 10, 11, 13, 14, 1, 0}},
+        {"YEQTKA", {8, 10, 11, 13, 14, 1, 0}},
+        {"MAGICS", {6, 1, 15, 4, 5, 13, 0}},
+        {"UHWPVL", {13, 12, 9, 7, 2, 3, 0}},
+        {"BJOXZ_", {21, 21, 21, 21, 21, 21, 0}},
+        {"-", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        load_hexamer(c.text);
+        for (int k = 0; k <= static_cast<int>(std::strlen(c.text)); ++k)
+            EXPECT_EQ(P1[k], c.codes[k]) << c.text << " letter " << k;
+    }
+    EXPECT_EQ(perkn_001['a'], 21);
+    EXPECT_EQ(perkn_001['0'], 0);
+}
+
+TEST(Hexamer, BitPlacementInTheFile) {
+    struct Case { const char* text; long byte; int bit; };
+    const Case cases[] = {
+        {"AAAAAA", 139810, 1},
+        {"GGGGGG", 2097151, 7},
+        {"MAGICS", 802443, 5},  // block 97, word 3909, bit 13
+    };
+    for (const Case& c : cases) {
+        Dictionary dict;
+        dict.bytes[static_cast<std::size_t>(c.byte)] = static_cast<u8>(1u << c.bit);
+        Env env(dict);
+        load_hexamer(c.text);
+        EXPECT_EQ(STRONG_TEST2(), 1) << c.text;
+        P1[5] = P1[5] == 15 ? 14 : P1[5] + 1;  // the next hexamer is not there
+        EXPECT_EQ(STRONG_TEST2(), 0) << c.text;
+    }
+    // Equal recodings share one bit.
+    Dictionary dict;
+    dict.set("FDNSRA");
+    Env env(dict);
+    load_hexamer("YEQTKA");
+    EXPECT_EQ(STRONG_TEST2(), 1);
+}
+
+TEST(Hexamer, ShortOrMissingFileReadsAsZero) {
+    Dictionary dict;
+    dict.set("AAAAAA");
+    dict.bytes.resize(139811);  // ends with the byte of AAAAAA
+    Env env(dict);
+    load_hexamer("AAAAAA");
+    EXPECT_EQ(STRONG_TEST2(), 1);
+    load_hexamer("GGGGGG");
+    EXPECT_EQ(STRONG_TEST2(), 0);
+    EXPECT_EQ(STRONG_TEST(), 0);
+
+    std::fclose(FRR);
+    FRR = nullptr;
+    st_forget_dictionary();
+    load_hexamer("AAAAAA");
+    EXPECT_EQ(STRONG_TEST2(), 0);
+}
+
+TEST(Hexamer, OneBlockReadPerChangeOfTheFirstTwoCodes) {
+    Dictionary dict;
+    Env env(dict);
+    const long before = st_block_reads();
+    load_hexamer("MAGICS");
+    STRONG_TEST2();
+    load_hexamer("MAWWWW");  // same first two codes
+    STRONG_TEST2();
+    EXPECT_EQ(st_block_reads() - before, 1);
+    EXPECT_EQ(st_PS[0], 6);
+    EXPECT_EQ(st_PS[1], 1);
+    load_hexamer("MVGICS");
+    STRONG_TEST2();
+    EXPECT_EQ(st_block_reads() - before, 2);
+    // A full neighbourhood count reads 14 blocks for position 2 and 14 for position 1.
+    const long start = st_block_reads();
+    EXPECT_EQ(STRONG_TEST(), 0);
+    EXPECT_EQ(st_block_reads() - start, 28);
+}
+
+TEST(Hexamer, NeighbourhoodCountStopsAt37AndRestoresP1) {
+    // Neighbours of AAAAAA set in the count's own order: position 6 first.
+    for (int wanted : {0, 14, 36, 37, 60, 84}) {
+        Dictionary dict;
+        int set = 0;
+        for (int pos = 5; pos >= 0 && set < wanted; --pos)
+            for (int v = 2; v <= 15 && set < wanted; ++v, ++set) {
+                int codes[6] = {1, 1, 1, 1, 1, 1};
+                codes[pos] = v;
+                dict.set_codes(codes);
+            }
+        Env env(dict);
+        load_hexamer("AAAAAA");
+        EXPECT_EQ(STRONG_TEST(), wanted > 36 ? 37 : wanted) << wanted;
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(P1[k], 1) << wanted;
+    }
+}
+
+TEST(Hexamer, NeighbourhoodCountFollowsTheLiteralCount) {
+    // Count, P1, cache key and block reads agree with the neighbour-by-neighbour
+    // count over densities around the cut at 37.
+    std::mt19937 rng(7);
+    for (int percent : {5, 30, 44, 50, 70}) {
+        Dictionary dict;
+        dict.fill_random(percent * 11u, percent);
+        Env env(dict);
+        for (int trial = 0; trial < 300; ++trial) {
+            i32 codes[7] = {0, 0, 0, 0, 0, 0, 0};
+            for (int k = 0; k < 6; ++k) codes[k] = 1 + static_cast<i32>(rng() % 15);
+            // Start from the hexamer's own block, or from another one.
+            i32 prime[7] = {codes[0], codes[1], 1, 1, 1, 1, 0};
+            if (trial % 2) prime[1] = 1 + static_cast<i32>(rng() % 15);
+            auto run = [&](auto count, long* reads, i16* key) {
+                std::memcpy(P1, prime, sizeof prime);
+                STRONG_TEST2();
+                std::memcpy(P1, codes, sizeof codes);
+                const long before = st_block_reads();
+                int result = count();
+                *reads = st_block_reads() - before;
+                key[0] = st_PS[0];
+                key[1] = st_PS[1];
+                return result;
+            };
+            long fast_reads, slow_reads;
+            i16 fast_key[2], slow_key[2];
+            const int fast = run([] { return STRONG_TEST(); }, &fast_reads, fast_key);
+            ASSERT_EQ(std::memcmp(P1, codes, sizeof codes), 0);
+            const int slow = run([] { return literal_count(); }, &slow_reads, slow_key);
+            ASSERT_EQ(fast, slow) << percent << " " << trial;
+            ASSERT_EQ(fast_reads, slow_reads) << percent << " " << trial;
+            ASSERT_EQ(fast_key[0], slow_key[0]);
+            ASSERT_EQ(fast_key[1], slow_key[1]);
+        }
+    }
+}
+
+TEST(Hexamer, CodesOutsideTheTableAreNotInTheDictionary) {
+    Dictionary dict;
+    dict.fill_random(3, 100);
+    Env env(dict);
+    load_hexamer("AAXAAA");  // X recodes to 21
+    EXPECT_EQ(STRONG_TEST2(), 0);
+    // Only the neighbours that replace the X exist: 15 of them, all set.
+    EXPECT_EQ(STRONG_TEST(), 15);
+}

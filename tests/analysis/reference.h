@@ -1,0 +1,11 @@
+// The analysis pass written step by step as the old program ran it, with
+// no tables, no memo and every pixel drawn, to check the fast pass against.
+#pragma once
+
+namespace analysis_test {
+
+void literal_maps(int xshift, int yshift, float koeff, int IDL1);
+void literal_profile(int xshift, int yshift, float koeff, int IDL1);
+void literal_pass(int IDL1);
+
+}  // namespace analysis_test
