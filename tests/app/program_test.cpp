@@ -1,0 +1,309 @@
+// The program end to end, headless, driven by key scripts: the source menu,
+// the file picker, the user-sequence run on both strands, start-up failures.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app/harness.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "platform/platform.h"
+#include "splice/matrix.h"
+
+using namespace apptest;
+
+namespace {
+
+const std::string DIRECT_SVF = "\r\n******** User SEQ (file SVF.SEQ), Direct Strand ********\r\n\r\n";
+const std::string INVERTED_SVF = " ******* User SEQ (file SVF.SEQ), Inverted Strand ********\r\n";
+
+// Drive C with the data files and the example sequences.
+struct Drive {
+    TempDir dir;
+    Drive() {
+        install_data(dir.path);
+        copy_example("svf.seq", dir.path);
+        copy_example("ddah.seq", dir.path);
+    }
+    fs::path operator/(const std::string& name) const { return dir / name; }
+    Result run(const std::string& keys) const { return run_program(dir.path, keys); }
+    std::string results() const { return read_file(dir / "EXONS.RES"); }
+    std::vector<std::string> shot(const std::string& name) const { return shot_lines(dir.path, name); }
+    bool has_shot(const std::string& name) const { return fs::exists(dir / "shots" / (name + ".txt")); }
+};
+
+std::string body_after_header(const std::string& section) {
+    size_t at = section.find("********\r\n", 12);
+    size_t skip = std::string("********\r\n").size();
+    std::string body = section.substr(at + skip);
+    // The direct header ends with an empty line.
+    return section.compare(0, 2, "\r\n") == 0 ? body.substr(2) : body;
+}
+
+std::string reverse_complement(std::string s) {
+    std::reverse(s.begin(), s.end());
+    for (char& c : s) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : c == 'C' ? 'G' : c;
+    return s;
+}
+
+// The letters of a plain sequence file with a title line.
+std::string sequence_of(const std::string& file) {
+    std::string seq;
+    size_t eol = file.find('\n');
+    for (char c : file.substr(eol + 1)) {
+        if (c >= 'A' && c <= 'Z') seq += c;
+    }
+    return seq;
+}
+
+}  // namespace
+
+TEST(SourceMenu, KeysAtTheMenu) {
+    struct Case {
+        const char* keys;
+        const char* shot;       // shot to look at
+        const char* expect;     // text it shows
+        const char* absent;     // text it does not show
+    } cases[] = {
+        {"shot:s Esc", "s", "Orvellacite bank SEQ's, banknumbers in file x.NOM", "Print Name/Mask"},
+        {"Enter shot:s Esc", "s", "*.seq", "Select SEQ source"},
+        {"Down Enter shot:s Esc", "s", "*.nom", "Select SEQ source"},
+        {"Down Down Enter shot:s Esc", "s", "*.seq", "*.nom"},  // wraps back to line 1
+        {"text:x Space shot:s Esc", "s", "User SEQ in file x.SEQ", "Print Name/Mask"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Drive drive;
+        Result r = drive.run(c.keys);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = drive.shot(c.shot);
+        EXPECT_GE(find_line(lines, c.expect), 0);
+        EXPECT_LT(find_line(lines, c.absent), 0);
+        EXPECT_EQ(drive.results(), "");
+    }
+}
+
+TEST(SourceMenu, BothLinesShown) {
+    Drive drive;
+    ASSERT_EQ(drive.run("shot:menu Esc").status, 0);
+    std::vector<std::string> lines = drive.shot("menu");
+    int title = find_line(lines, " Select SEQ source ");
+    int first = find_line(lines, " User SEQ in file x.SEQ");
+    int second = find_line(lines, " Orvellacite bank SEQ's, banknumbers in file x.NOM");
+    ASSERT_GE(title, 0);
+    EXPECT_EQ(first, 4);  // screen row 5
+    EXPECT_EQ(second, 5);
+}
+
+TEST(FilePicker, EnterOnTheMaskListsSequenceFiles) {
+    Drive drive;
+    write_file(drive / "notes.txt", "not a sequence\n");
+    Result r = drive.run("Enter Enter shot:list Esc");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> lines = drive.shot("list");
+    EXPECT_GE(find_line(lines, " Directory List "), 0);
+    EXPECT_GE(find_line(lines, "DDAH"), 0);
+    EXPECT_GE(find_line(lines, "SVF"), 0);
+    EXPECT_LT(find_line(lines, "NOTES"), 0);
+    EXPECT_EQ(drive.results(), "");  // Esc in the list: nothing chosen
+}
+
+TEST(FilePicker, ChosenFromTheListRunsThatFile) {
+    Drive drive;
+    // The highlight starts on the last row: SVF.SEQ.
+    Result r = drive.run("Enter Enter Enter Esc Esc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(drive.results().rfind(DIRECT_SVF, 0), 0u);
+}
+
+TEST(FilePicker, TypedExactNameIsTakenWithoutTheList) {
+    Drive drive;
+    // A list would take the first Esc as a cancel and nothing would run.
+    Result r = drive.run("Enter text:svf.seq Enter shot:direct Esc shot:inverted Esc");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> s = sections(drive.results());
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].rfind(DIRECT_SVF, 0), 0u);
+    EXPECT_EQ(s[1].rfind(INVERTED_SVF, 0), 0u);
+}
+
+TEST(UserRun, ScreenRowsAfterEachPass) {
+    Drive drive;
+    ASSERT_EQ(drive.run("Enter text:svf.seq Enter shot:direct Esc shot:inverted Esc").status, 0);
+    std::vector<std::string> direct = drive.shot("direct");
+    std::vector<std::string> inverted = drive.shot("inverted");
+    int heading = find_line(direct, " User SEQ, direct strand (length 590)");
+    EXPECT_EQ(heading, 1);  // window row 1 is screen row 2
+    EXPECT_GE(find_line(direct, " Orvellacite K-tuple DNA Block Marker v2.0 "), 0);
+    EXPECT_GE(find_line(direct, " ESC - continue/exit "), 0);
+    EXPECT_EQ(find_line(direct, " Bank CDS map: "), 2);
+    EXPECT_EQ(find_line(direct, " Frame Maps: "), 5);
+    EXPECT_EQ(find_line(direct, " Exon debug info:"), 13);
+    EXPECT_EQ(find_line(inverted, " User SEQ, inverted strand (length 590)"), 1);
+    EXPECT_LT(find_line(inverted, "direct strand"), 0);
+    EXPECT_EQ(find_line(inverted, " Frame Maps: "), 5);
+}
+
+TEST(UserRun, InvertedStrandIsTheReverseComplement) {
+    Drive drive;
+    std::string seq = sequence_of(read_file(drive / "ddah.seq"));
+    std::string rc = reverse_complement(seq);
+    std::string file = ">reverse complement\n";
+    for (size_t i = 0; i < rc.size(); i += 60) file += rc.substr(i, 60) + "\n";
+    write_file(drive / "rc.seq", file);
+
+    ASSERT_EQ(drive.run("Enter text:ddah.seq Enter Esc Esc").status, 0);
+    std::vector<std::string> forward = sections(drive.results());
+    ASSERT_EQ(drive.run("Enter text:rc.seq Enter Esc Esc").status, 0);
+    std::vector<std::string> backward = sections(drive.results());
+    ASSERT_EQ(forward.size(), 2u);
+    ASSERT_EQ(backward.size(), 2u);
+    EXPECT_EQ(body_after_header(forward[1]), body_after_header(backward[0]));
+    EXPECT_EQ(body_after_header(forward[0]), body_after_header(backward[1]));
+    EXPECT_NE(body_after_header(forward[0]), body_after_header(forward[1]));
+}
+
+TEST(UserRun, ShortSequenceInvertedAsItsComplement) {
+    // ACGTT inverted is AACGT: the inverted pass of ACGTT writes what the
+    // direct pass of AACGT writes.
+    Drive drive;
+    write_file(drive / "a.seq", "ACGTT\n");
+    write_file(drive / "b.seq", "AACGT\n");
+    ASSERT_EQ(drive.run("Enter text:a.seq Enter shot:a Esc Esc").status, 0);
+    std::vector<std::string> a = sections(drive.results());
+    ASSERT_EQ(drive.run("Enter text:b.seq Enter Esc Esc").status, 0);
+    std::vector<std::string> b = sections(drive.results());
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(body_after_header(a[1]), body_after_header(b[0]));
+    EXPECT_GE(find_line(drive.shot("a"), " User SEQ, direct strand (length 5)"), 0);
+}
+
+TEST(UserRun, KeysOtherThanEscAreSwallowed) {
+    Drive drive;
+    Result r = drive.run("Enter text:svf.seq Enter Enter Enter Enter Esc shot:inv Esc shot:after");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GE(find_line(drive.shot("inv"), " User SEQ, inverted strand (length 590)"), 0);
+    EXPECT_FALSE(drive.has_shot("after"));  // the second Esc ended the program
+    EXPECT_EQ(sections(drive.results()).size(), 2u);
+}
+
+TEST(UserRun, EscTypedAheadEndsThePassButNotTheWait) {
+    Drive drive;
+    ASSERT_EQ(drive.run("Enter text:svf.seq Enter Esc Esc").status, 0);
+    std::vector<std::string> full = sections(drive.results());
+    // The Esc is waiting when the direct pass starts: that pass writes
+    // nothing after its header, and the wait still needs its own Esc.
+    Result r = drive.run("Enter text:svf.seq Enter !Esc shot:direct Esc shot:inv Esc");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> cut = sections(drive.results());
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0], DIRECT_SVF);
+    EXPECT_EQ(cut[1], full[1]);
+    EXPECT_GE(find_line(drive.shot("direct"), " User SEQ, direct strand (length 590)"), 0);
+    EXPECT_GE(find_line(drive.shot("inv"), " User SEQ, inverted strand (length 590)"), 0);
+}
+
+TEST(UserRun, FileWithoutSequenceLetters) {
+    Drive drive;
+    write_file(drive / "empty.seq", "1234 5678\n");
+    Result r = drive.run("Enter text:empty.seq Enter shot:direct Esc shot:inv Esc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(drive.results(),
+              "\r\n******** User SEQ (file EMPTY.SEQ), Direct Strand ********\r\n\r\n"
+              " ******* User SEQ (file EMPTY.SEQ), Inverted Strand ********\r\n");
+    EXPECT_GE(find_line(drive.shot("direct"), " User SEQ, direct strand (length 0)"), 0);
+    EXPECT_GE(find_line(drive.shot("inv"), " User SEQ, inverted strand (length 0)"), 0);
+}
+
+TEST(StartUp, SecondRunReplacesTheResultsFile) {
+    Drive drive;
+    ASSERT_EQ(drive.run("Enter text:svf.seq Enter Esc Esc").status, 0);
+    ASSERT_NE(drive.results().find("SVF.SEQ"), std::string::npos);
+    ASSERT_EQ(drive.run("Enter text:ddah.seq Enter Esc Esc").status, 0);
+    std::string second = drive.results();
+    EXPECT_EQ(second.find("SVF.SEQ"), std::string::npos);
+    EXPECT_EQ(second.rfind("\r\n******** User SEQ (file DDAH.SEQ), Direct Strand", 0), 0u);
+    // A run abandoned at the menu leaves an empty results file.
+    ASSERT_EQ(drive.run("Esc").status, 0);
+    EXPECT_EQ(drive.results(), "");
+}
+
+TEST(StartUp, ResultsFileThatCannotBeCreated) {
+    Drive drive;
+    fs::create_directory(drive / "EXONS.RES");
+    Result r = drive.run("shot:menu Esc");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("cannot create EXONS.RES: ", 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), std::string("cannot create EXONS.RES: \n").size());
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_FALSE(drive.has_shot("menu"));  // it ends before the menu
+}
+
+namespace {
+
+// The program run in a child of the test, so that its installed data
+// folder can point elsewhere. Returns the exit status.
+int run_in_child(const fs::path& drive_c, const fs::path& data_dir, const std::string& keys) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        platform::Settings s;
+        s.display = "headless";
+        s.keys = keys;
+        s.shots = (drive_c / "shots").string();
+        s.drives['C' - 'A'] = drive_c.string();
+        s.drives['G' - 'A'] = (drive_c / "G").string();
+        platform::init(s);
+        app::set_data_dir(data_dir.c_str());
+        spl_set_data_dir(data_dir.c_str());
+        _exit(app::run_program());
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128;
+}
+
+}  // namespace
+
+TEST(StartUp, DictionaryPlaces) {
+    TempDir empty_data;
+    {
+        SCOPED_TRACE("no copy anywhere: status 1, no menu");
+        Drive drive;
+        fs::remove(drive / "PREP16_6.wrk");
+        fs::create_directories(drive / "shots");
+        EXPECT_EQ(run_in_child(drive.dir.path, empty_data.path, "shot:menu Esc"), 1);
+        EXPECT_FALSE(drive.has_shot("menu"));
+    }
+    {
+        SCOPED_TRACE("only in the installed data folder");
+        Drive drive;
+        TempDir data;
+        fs::rename(drive / "PREP16_6.wrk", data / "PREP16_6.wrk");
+        fs::create_directories(drive / "shots");
+        EXPECT_EQ(run_in_child(drive.dir.path, data.path, "Enter text:svf.seq Enter Esc Esc"), 0);
+        EXPECT_EQ(sections(drive.results()).size(), 2u);
+    }
+    // Drive G comes before the current directory, the root's
+    // \quenmora\ktuples before it too: an empty dictionary there finds no
+    // region at all, the full one in the current directory does.
+    for (const char* place : {"G/PREP16_6.wrk", "quenmora/ktuples/PREP16_6.wrk"}) {
+        SCOPED_TRACE(place);
+        Drive drive;
+        fs::create_directories(drive / "shots");
+        ASSERT_EQ(run_in_child(drive.dir.path, empty_data.path, "Enter text:svf.seq Enter Esc Esc"), 0);
+        std::string with_full = drive.results();
+        fs::create_directories((drive / place).parent_path());
+        write_file(drive / place, "");
+        ASSERT_EQ(run_in_child(drive.dir.path, empty_data.path, "Enter text:svf.seq Enter Esc Esc"), 0);
+        std::string with_empty = drive.results();
+        EXPECT_NE(with_full, with_empty);
+        std::vector<std::string> s = sections(with_empty);
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_EQ(s[0], DIRECT_SVF + " Can't reveal exact coding regions..\r\n");
+    }
+}
