@@ -1,0 +1,3 @@
+#include "fuzz/entries/dospath.h"
+
+ORV_FUZZ_TARGET(fuzz::fuzz_dospath)

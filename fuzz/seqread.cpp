@@ -1,0 +1,3 @@
+#include "fuzz/entries/seqread.h"
+
+ORV_FUZZ_TARGET(fuzz::fuzz_seqread)
