@@ -1,7 +1,8 @@
-// orvellacite-mkbank --out DIR/GENBANK [--nom FILE] FILE...
+// orvellacite-mkbank --out DIR/GENBANK [--nom FILE] [--only NAMES] FILE...
 // Builds a sequence bank from GenBank and EMBL flat files (gzip or plain).
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,15 +15,18 @@
 namespace {
 
 const char* const kUsage =
-    "usage: orvellacite-mkbank --out DIR/GENBANK [--nom FILE] FILE...\n"
+    "usage: orvellacite-mkbank --out DIR/GENBANK [--nom FILE] [--only NAMES] FILE...\n"
     "Builds a sequence bank from GenBank and EMBL flat files (gzip accepted).\n"
     "Entries are numbered from 2 in input order.\n"
     "  --out DIR   the bank folder to write (created when missing)\n"
-    "  --nom FILE  also write an entry list of the entries (the first 999)\n";
+    "  --nom FILE  also write an entry list of the entries (the first 999)\n"
+    "  --only NAMES  keep only the entries of these LOCUS/ID names (comma-separated),\n"
+    "              still numbered in input order\n";
 
 struct Options {
     std::string out;
     std::string nom;  // entry list to write, or ""
+    std::vector<std::string> only;  // names to keep (upper case), or all
     std::vector<std::string> inputs;
 };
 
@@ -36,6 +40,14 @@ int parse_args(int argc, char** argv, Options* o) {
         }
         if ((a == "--out" || a == "--nom") && i + 1 < argc) {
             (a == "--out" ? o->out : o->nom) = argv[++i];
+        } else if (a == "--only" && i + 1 < argc) {
+            const std::string list = argv[++i];
+            for (std::size_t start = 0; start <= list.size();) {
+                std::size_t end = list.find(',', start);
+                if (end == std::string::npos) end = list.size();
+                if (end > start) o->only.push_back(bankwrite::bank_text(list.substr(start, end - start)));
+                start = end + 1;
+            }
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "orvellacite-mkbank: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
@@ -98,6 +110,23 @@ int main(int argc, char** argv) {
                          error.message.c_str());
             return 2;
         }
+    }
+
+    if (!o.only.empty()) {
+        // Every name asked for must be there, so that a typing error does
+        // not silently give a smaller bank.
+        for (const std::string& name : o.only) {
+            const bool found = std::any_of(entries.begin(), entries.end(), [&](const bankwrite::Entry& e) {
+                return bankwrite::bank_text(e.index_name) == name;
+            });
+            if (!found) {
+                std::fprintf(stderr, "orvellacite-mkbank: no entry named %s in the input\n", name.c_str());
+                return 2;
+            }
+        }
+        std::erase_if(entries, [&](const bankwrite::Entry& e) {
+            return std::find(o.only.begin(), o.only.end(), bankwrite::bank_text(e.index_name)) == o.only.end();
+        });
     }
 
     const std::vector<bankwrite::File> files = bankwrite::build_bank(entries);
