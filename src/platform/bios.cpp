@@ -53,6 +53,8 @@ void int86x(int intno, const REGS* in, REGS* out, void* far_data) {
     switch (intno) {
         case 0x10: platform::internal::video_bios_service(r, far_data); break;
         case 0x33:
+            // Mouse events come in during mouse calls, as keys do during keyboard calls.
+            platform::internal::frontend().poll();
             // Without a driver the vector leads nowhere: registers come back as passed.
             if (platform::internal::mouse_installed()) platform::internal::mouse_service(r, far_data);
             break;

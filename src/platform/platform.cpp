@@ -142,6 +142,7 @@ void init() { init(settings_from_env()); }
 void wait_input() {
     internal::FrontEnd& fe = internal::frontend();
     fe.present();
+    fe.poll();  // a played script keeps the window alive too
     Script& s = g_script;
     if (!fe.closed()) {
         while (s.next < s.tokens.size() && s.tokens[s.next].kind == ScriptToken::shot)

@@ -207,9 +207,9 @@ class SdlFrontEnd : public FrontEnd {
 
     void handle(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: closed_ = true; break;
+            case SDL_QUIT: close(); break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) need_redraw_ = true;
                 break;
             case SDL_KEYDOWN: key_down(e.key); break;
@@ -225,6 +225,13 @@ class SdlFrontEnd : public FrontEnd {
             }
             default: break;
         }
+    }
+
+    // One Esc at once, so that a running pass stops at its next keyboard
+    // poll; every later wait gets its own Esc.
+    void close() {
+        if (!closed_) keyboard_push(0x011B);
+        closed_ = true;
     }
 
     // Window pixels to screen pixels; the driver keeps the pointer in range.

@@ -156,6 +156,7 @@ int GetDriverStateSize() { return call(service(21)).x.bx; }
 
 void* GetDriverState() {
     int size = GetDriverStateSize();
+    if (size <= 0) return nullptr;  // no driver, nothing to save
     void* block = std::malloc(size_t(size));
     if (!block) return nullptr;
     bios::REGS r = service(22);

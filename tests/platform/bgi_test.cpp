@@ -2,6 +2,7 @@
 // planar image format, the palette path and the video BIOS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -168,9 +169,12 @@ TEST(Bgi, TextUsesTheBitmapFontAndDropsCharactersCutByTheViewport) {
 
 // Image of width w (one row): the four plane bytes of that row as given.
 std::vector<u8> image(int width, int height, const std::vector<u8>& rows) {
-    std::vector<u8> img = {u8((width - 1) & 0xFF), u8((width - 1) >> 8), u8((height - 1) & 0xFF),
-                           u8((height - 1) >> 8)};
-    img.insert(img.end(), rows.begin(), rows.end());
+    std::vector<u8> img(4 + rows.size());
+    img[0] = u8((width - 1) & 0xFF);
+    img[1] = u8((width - 1) >> 8);
+    img[2] = u8((height - 1) & 0xFF);
+    img[3] = u8((height - 1) >> 8);
+    std::copy(rows.begin(), rows.end(), img.begin() + 4);
     return img;
 }
 
