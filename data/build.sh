@@ -31,5 +31,6 @@ fi
   --out "$out/PREP16_6.wrk" "$training/proteins.fasta.gz"
 
 # The splice-site matrices: the CDS joins of the annotated genes.
-"$bin/orvellacite-mkmat" \
+"$bin/orvellacite-mkmat" --acceptor-length 24 --donor-length 20 \
+  --acceptor-cutoff 74 --donor-cutoff 78 \
   --accep "$out/accep.mat" --donor "$out/donor.mat" "$training/genes.gb.gz"

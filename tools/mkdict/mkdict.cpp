@@ -87,6 +87,7 @@ struct Options {
     double drop_similar = -1;  // negative: off
     bool has_min_score = false;
     double min_score = 0;      // seen: keep only hexamers scoring at least this
+    double min_ratio = -1;     // seen: negative: off
 };
 
 bool parse_number(const char* text, double lo, double hi, double& out) {
@@ -160,6 +161,8 @@ int parse_options(int argc, char** argv, Options& o) {
         } else if (a == "--min-score") {
             if (!number(-100, 100, o.min_score)) return 2;
             o.has_min_score = true;
+        } else if (a == "--min-ratio") {
+            if (!number(0, 1e6, o.min_ratio)) return 2;
         } else if (a == "--drop-similar") {
             if (!number(0, 1, o.drop_similar)) return 2;
         } else if (!a.empty() && a[0] == '-') {
@@ -177,8 +180,8 @@ int parse_options(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "orvellacite-mkdict: --method score needs --genes FILE for the non-coding background\n");
         return 2;
     }
-    if (((o.method == Method::union_ && o.fill > 0) || o.has_min_score) && o.genes.empty()) {
-        std::fprintf(stderr, "orvellacite-mkdict: --fill and --min-score need --genes FILE for the non-coding background\n");
+    if (((o.method == Method::union_ && o.fill > 0) || o.has_min_score || o.min_ratio >= 0) && o.genes.empty()) {
+        std::fprintf(stderr, "orvellacite-mkdict: --fill, --min-score and --min-ratio need --genes FILE for the non-coding background\n");
         return 2;
     }
     if (o.method != Method::score && o.proteins.empty()) {
@@ -459,34 +462,58 @@ int run(const Options& o) {
     last.shrink_to_fit();
 
     std::vector<float> score;
-    if (want_score) {
+    std::vector<std::uint16_t> background_count;  // --min-ratio: hexamers of the background
+    long long background_hexamers = 0;
+    if (want_score || o.min_ratio >= 0) {
         long long bases = 0;
         auto background_text = noncoding_translations(entries, holdout, bases);
         Markov background(o.background_order);
+        if (o.min_ratio >= 0) background_count.assign(hexamer::kBits, 0);
         for (const auto& aa : background_text) {
             auto codes = group_codes(aa);
-            for_each_run(codes, [&](const std::uint8_t* c, std::size_t n) { background.add(c, n); });
+            for_each_run(codes, [&](const std::uint8_t* c, std::size_t n) {
+                background.add(c, n);
+                if (background_count.empty()) return;
+                for (std::size_t k = 0; k + 6 <= n; ++k) {
+                    std::uint16_t& b = background_count[hexamer::index_of(c + k)];
+                    if (b < 65535) ++b;
+                    ++background_hexamers;
+                }
+            });
         }
         if (background.letters == 0) {
             std::fprintf(stderr, "orvellacite-mkdict: no non-coding DNA in the --genes files for the background\n");
             return 1;
         }
-        if (coding.letters == 0) {
-            std::fprintf(stderr, "orvellacite-mkdict: no protein residues for the score method\n");
-            return 1;
-        }
-        coding.finish();
-        background.finish();
         std::printf("background: %lld non-coding bases, %llu stop-free translated residues\n", bases,
                     static_cast<unsigned long long>(background.letters));
-        score = score_all(coding, background);
+        if (want_score) {
+            if (coding.letters == 0) {
+                std::fprintf(stderr, "orvellacite-mkdict: no protein residues for the score method\n");
+                return 1;
+            }
+            coding.finish();
+            background.finish();
+            score = score_all(coding, background);
+        }
     }
+    // --min-ratio: a hexamer that occurs in the background must be at least
+    // that many times commoner, per hexamer read, in the proteins.
+    long long protein_hexamers = 0;
+    if (!background_count.empty())
+        for (std::uint32_t h = 0; h < hexamer::kBits; ++h) protein_hexamers += count[h];
+    auto common_enough = [&](std::uint32_t h) {
+        if (background_count.empty() || background_count[h] == 0) return true;
+        return static_cast<double>(count[h]) * static_cast<double>(background_hexamers) >=
+               o.min_ratio * static_cast<double>(background_count[h]) * static_cast<double>(protein_hexamers);
+    };
 
     hexamer::Bits dict(hexamer::kBytes, 0);
     if (want_seen) {
         std::size_t seen_set = 0;
         for (std::uint32_t h = 0; h < hexamer::kBits; ++h)
-            if (count[h] >= o.min_count && proteins[h] >= o.min_proteins && (!o.has_min_score || score[h] >= o.min_score)) {
+            if (count[h] >= o.min_count && proteins[h] >= o.min_proteins && (!o.has_min_score || score[h] >= o.min_score) &&
+                common_enough(h)) {
                 hexamer::set(dict, h);
                 ++seen_set;
             }

@@ -42,8 +42,8 @@ const char* kHelp =
     "  --donor FILE            donor matrix to write (default donor.mat)\n"
     "  --acceptor-length L     acceptor window length, 21 to 30 (default 24)\n"
     "  --donor-length L        donor window length, 15 to 30 (default 20)\n"
-    "  --acceptor-cutoff N     acceptor cut-off, 0 to 100 (default 62)\n"
-    "  --donor-cutoff N        donor cut-off, 0 to 100 (default 66)\n"
+    "  --acceptor-cutoff N     acceptor cut-off, 0 to 100 (default 74)\n"
+    "  --donor-cutoff N        donor cut-off, 0 to 100 (default 78)\n"
     "  --holdout FILE          genes to leave out, ENTRY:GENE or ENTRY a line\n"
     "  --help                  this text\n"
     "\n"
@@ -61,8 +61,8 @@ struct Kind {
 };
 
 struct Options {
-    Kind acceptor{"acceptor", "accep.mat", 24, 20, 62};
-    Kind donor{"donor", "donor.mat", 20, 11, 66};
+    Kind acceptor{"acceptor", "accep.mat", 24, 20, 74};
+    Kind donor{"donor", "donor.mat", 20, 11, 78};
     std::string holdout;
     std::vector<std::string> files;
 };
