@@ -111,6 +111,16 @@ TEST(FilePicker, EnterOnTheMaskListsSequenceFiles) {
     EXPECT_EQ(drive.results(), "");  // Esc in the list: nothing chosen
 }
 
+TEST(FilePicker, NoMatchListsAllFiles) {
+    Drive drive;
+    ASSERT_EQ(drive.run("Enter text:*.xyz Enter shot:list Esc").status, 0);
+    std::vector<std::string> lines = drive.shot("list");
+    for (const char* text : {"PREP16_6  WRK  2097152", "ACCEP     MAT", "DONOR     MAT", "SVF       SEQ"}) {
+        EXPECT_GE(find_line(lines, text), 0) << text;
+    }
+    EXPECT_EQ(drive.results(), "");
+}
+
 TEST(FilePicker, ChosenFromTheListRunsThatFile) {
     Drive drive;
     // The highlight starts on the last row: SVF.SEQ.
@@ -120,14 +130,71 @@ TEST(FilePicker, ChosenFromTheListRunsThatFile) {
 }
 
 TEST(FilePicker, TypedExactNameIsTakenWithoutTheList) {
-    Drive drive;
     // A list would take the first Esc as a cancel and nothing would run.
-    Result r = drive.run("Enter text:svf.seq Enter shot:direct Esc shot:inverted Esc");
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> s = sections(drive.results());
-    ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0].rfind(DIRECT_SVF, 0), 0u);
-    EXPECT_EQ(s[1].rfind(INVERTED_SVF, 0), 0u);
+    for (const char* typed : {"svf.seq", "SVF.SEQ", "sVf.SeQ"}) {
+        SCOPED_TRACE(typed);
+        Drive drive;
+        Result r = drive.run(std::string("Enter text:") + typed + " Enter Esc Esc");
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> s = sections(drive.results());
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_EQ(s[0].rfind(DIRECT_SVF, 0), 0u);
+        EXPECT_EQ(s[1].rfind(INVERTED_SVF, 0), 0u);
+    }
+}
+
+TEST(FilePicker, PagesNoMatchNoExtensionAndMouse) {
+    // 21 sequence files F01.SEQ ... F21.SEQ and a file without extension;
+    // the list has 20 rows.
+    Drive drive;
+    fs::remove(drive / "svf.seq");
+    fs::remove(drive / "ddah.seq");
+    for (int i = 1; i <= 21; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.seq", i);
+        write_file(drive / name, ">short\nACGTACGTAAACCCGGGTTT\n");
+    }
+    write_file(drive / "noext", ">short\nACGTTGCA\n");
+    const std::map<std::string, std::string> mouse = {{"ORVELLACITE_MOUSE", "present"}};
+    struct Case {
+        const char* keys;
+        bool with_mouse;
+        const char* shot;
+        std::vector<const char*> shown, hidden;  // rows of the shot
+        const char* file;  // the file run, or "" for none
+    } cases[] = {
+        {"Enter Enter shot:s Esc", false, "s", {"F01       SEQ", "F20       SEQ"}, {"F21", "NOEXT"}, ""},
+        {"Enter Enter PgDn shot:s Esc", false, "s", {"F02       SEQ", "F21       SEQ"}, {"F01"}, ""},
+        {"Enter Enter PgDn PgUp shot:s Esc", false, "s", {"F01", "F20"}, {"F21"}, ""},
+        // PgUp on the first page and PgDn on the last one change nothing.
+        {"Enter Enter PgUp PgDn PgDn shot:s Esc", false, "s", {"F02", "F21"}, {"F01"}, ""},
+        // The one match of N* is listed by name only and run without a '.'.
+        {"Enter text:n* Enter shot:s Enter Esc Esc", false, "s", {"NOEXT"}, {"NOEXT."}, "NOEXT"},
+        {"Enter Enter Enter Esc Esc", false, "", {}, {}, "F20.SEQ"},
+        // The pointer moved off the highlighted last row goes one row up;
+        // the left button chooses, the right one cancels.
+        {"Enter Enter mouse:100,100 left Esc Esc", true, "", {}, {}, "F19.SEQ"},
+        {"Enter Enter right shot:s", true, "", {}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fs::remove_all(drive / "shots");
+        Result r = run_program(drive.dir.path, c.keys, c.with_mouse ? mouse : std::map<std::string, std::string>{});
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (*c.shot) {
+            std::vector<std::string> lines = drive.shot(c.shot);
+            for (const char* text : c.shown) EXPECT_GE(find_line(lines, text), 0) << text;
+            for (const char* text : c.hidden) EXPECT_LT(find_line(lines, text), 0) << text;
+        } else {
+            EXPECT_FALSE(drive.has_shot("s"));
+        }
+        std::string results = drive.results();
+        if (*c.file) {
+            EXPECT_EQ(results.rfind(std::string("\r\n******** User SEQ (file ") + c.file + "), Direct", 0), 0u);
+        } else {
+            EXPECT_EQ(results, "");
+        }
+    }
 }
 
 TEST(UserRun, ScreenRowsAfterEachPass) {
