@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "analysis/workspace.h"
+#include "app/field.h"
 #include "app/startup.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
@@ -52,10 +53,7 @@ bool parse_jobs(const std::string& text, int* jobs) {
 }
 
 // One input: the host file and the name the headers show (its base name).
-struct Input {
-    fs::path host;
-    std::string name;
-};
+using Input = FieldFile;
 
 // The folder of worker k inside the work folder, on the host and on drive Z.
 std::string worker_dir(int k) { return "W" + std::to_string(k); }
@@ -78,6 +76,7 @@ std::vector<PassCallback> pass_callbacks(const BatchOptions& opt) {
             }
         });
     }
+    if (field_wanted(opt)) callbacks.push_back(field_worker_pass);
     return callbacks;
 }
 
@@ -165,6 +164,10 @@ int run_share(const std::vector<Input>& inputs, size_t first, size_t last, int k
         fail_line("cannot create a results part in %s: %s", host_dir.c_str(), std::strerror(errno));
         return BATCH_USAGE_ERROR;
     }
+    if (field_wanted(opt) && !field_worker_begin(opt, host_dir)) {
+        fail_line("cannot create the output parts in %s", host_dir.c_str());
+        return BATCH_USAGE_ERROR;
+    }
     std::vector<PassCallback> callbacks = pass_callbacks(opt);
     UserRunHooks hooks;
     hooks.after_pass = [&callbacks](const PassInfo& pass) {
@@ -173,6 +176,7 @@ int run_share(const std::vector<Input>& inputs, size_t first, size_t last, int k
     hooks.direct_only = opt.direct_only;
     int status = BATCH_OK;
     for (size_t i = first; i < last && status == BATCH_OK; i++) {
+        field_worker_file(i);
         fs::remove(host_dir / "IN.SEQ", ec);
         fs::create_symlink(inputs[i].host, host_dir / "IN.SEQ", ec);
         if (ec || !run_user_sequence(dos_in.c_str(), inputs[i].name.c_str(), hooks)) {
@@ -188,6 +192,10 @@ int run_share(const std::vector<Input>& inputs, size_t first, size_t last, int k
         status = BATCH_USAGE_ERROR;
     }
     FWRITE = nullptr;
+    if (field_wanted(opt) && !field_worker_end() && status == BATCH_OK) {
+        fail_line("cannot write the output parts in %s", host_dir.c_str());
+        status = BATCH_USAGE_ERROR;
+    }
     return status;
 }
 
@@ -284,6 +292,14 @@ const char* batch_usage() {
            "  --png DIR      write the analysis screen after each pass as\n"
            "                 DIR/NAME.direct.png and DIR/NAME.inverted.png\n"
            "  --direct-only  analyse the direct strand only\n"
+           "  --gff3 FILE    write the big regions and the genes as GFF3\n"
+           "  --proteins FILE  write the genes' and regions' translations as FASTA\n"
+           "  --records      analyse every record of FASTA, GenBank and EMBL files on its own,\n"
+           "                 named by its identifier\n"
+           "  --tile LEN,OVERLAP  cut longer records into windows of LEN letters (at most\n"
+           "                 9998) overlapping by OVERLAP\n"
+           "  --compare      score each record's direct-strand gene against its direct-strand\n"
+           "                 CDS features; prints the table (implies --records)\n"
            "  --jobs N       analyse with N processes (default 1)\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
@@ -317,17 +333,21 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
             arg = arg.substr(0, eq);
             has_value = true;
         }
-        if (arg == "--help" || arg == "--version" || arg == "--direct-only") {
+        if (arg == "--help" || arg == "--version" || arg == "--direct-only" || arg == "--records" ||
+            arg == "--compare") {
             if (has_value) {
                 *error = arg + " takes no value";
                 return ParseResult::error;
             }
             if (arg == "--help") return ParseResult::help;
             if (arg == "--version") return ParseResult::version;
-            opt->direct_only = true;
+            if (arg == "--records") opt->records = true;
+            if (arg == "--compare") opt->compare = true;
+            if (arg == "--direct-only") opt->direct_only = true;
             continue;
         }
-        if (arg != "--out" && arg != "--data" && arg != "--png" && arg != "--jobs") {
+        if (arg != "--out" && arg != "--data" && arg != "--png" && arg != "--jobs" &&
+            arg != "--gff3" && arg != "--proteins" && arg != "--tile") {
             *error = "unknown option " + arg;
             return ParseResult::error;
         }
@@ -345,6 +365,12 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
         if (arg == "--out") opt->out = value;
         if (arg == "--data") opt->data_dir = value;
         if (arg == "--png") opt->png_dir = value;
+        if (arg == "--gff3") opt->gff3 = value;
+        if (arg == "--proteins") opt->proteins = value;
+        if (arg == "--tile" && !parse_tile(value, &opt->tile_length, &opt->tile_overlap)) {
+            *error = "--tile needs LENGTH,OVERLAP with 100 <= LENGTH <= 9998 and OVERLAP < LENGTH";
+            return ParseResult::error;
+        }
         if (arg == "--jobs" && !parse_jobs(value, &opt->jobs)) {
             *error = "--jobs needs a whole number from 1 to 1024, not " + value;
             return ParseResult::error;
@@ -382,6 +408,9 @@ int run_batch(const BatchOptions& opt) {
         return BATCH_USAGE_ERROR;
     }
     WorkFolder work{tmpl};
+    if (field_wanted(opt)) {
+        if (int status = field_prepare(opt, &inputs, work.path / "R")) return status;
+    }
     set_up_platform(opt, work.path);
     std::FILE* out = std::fopen(opt.out.c_str(), "wb");
     if (!out) {
@@ -394,6 +423,11 @@ int run_batch(const BatchOptions& opt) {
     int jobs = std::min<int>(opt.jobs, static_cast<int>(inputs.size()));
     int status = run_workers(inputs, opt, jobs, work.path);
     if (status == BATCH_OK) status = join_parts(out, opt, jobs, work.path);
+    if (status == BATCH_OK && field_wanted(opt)) {
+        std::vector<fs::path> dirs;
+        for (int k = 0; k < std::max(jobs, 1); k++) dirs.push_back(work.path / worker_dir(k));
+        status = field_finish(opt, dirs);
+    }
     if (std::fclose(out) != 0 && status == BATCH_OK) {
         fail_line("cannot write %s: %s", opt.out.c_str(), std::strerror(errno));
         status = BATCH_USAGE_ERROR;

@@ -14,6 +14,11 @@ struct BatchOptions {
     std::string png_dir;   // screenshot of each pass; empty: none
     bool direct_only;      // analyse only the direct strand
     int jobs;              // processes sharing the files
+    std::string gff3;      // regions and genes as GFF3; empty: none
+    std::string proteins;  // translations as FASTA; empty: none
+    bool records = false;  // every record of a multi-record file on its own
+    bool compare = false;  // score the direct-strand genes against the CDS features
+    long tile_length = 0, tile_overlap = 0;  // windows of long records; 0: none
     std::vector<std::string> files;  // host paths, in input order
 };
 

@@ -1,0 +1,143 @@
+#include "app/gff3.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/report.h"
+#include "analysis/workspace.h"
+
+namespace app {
+
+namespace {
+
+// Region [first, last] of the pass, read with the report's translation.
+FoundRegion found_region(const i16* r, const PassInfo& info, long offset) {
+    FoundRegion out;
+    int first = r[REG_FIRST], last = r[REG_LAST], frame = r[REG_FRAME];
+    out.frame = frame;
+    out.weight = r[REG_WEIGHT];
+    int q = std::max(first - 1, 0);
+    while ((q + 4) % 3 != frame) q++;
+    out.phase = q - (first - 1);
+    std::vector<char> text(static_cast<size_t>(std::max(last - first, 0)) / 3 + 4, 0);
+    TRANSLATE_REGION(first, last, frame, text.data());
+    out.protein = text.data();
+    if (info.strand == Strand::direct) {
+        out.first = offset + first;
+        out.last = offset + last;
+    } else {
+        out.first = offset + info.length - last + 1;
+        out.last = offset + info.length - first + 1;
+    }
+    return out;
+}
+
+std::string attr_escape(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 32 || c == ';' || c == '=' || c == '&' || c == ',' || c == '%' || c > 126) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+std::string line(const PassFound& pass, const char* type, long first, long last,
+                 const std::string& score, char phase, const std::string& attributes) {
+    char strand = pass.strand == Strand::direct ? '+' : '-';
+    return pass.seqid + "\torvellacite\t" + type + "\t" + std::to_string(first) + "\t" +
+           std::to_string(last) + "\t" + score + "\t" + strand + "\t" + phase + "\t" +
+           attributes + "\n";
+}
+
+}  // namespace
+
+PassFound collect_pass(const PassInfo& info, const std::string& seqid, long offset) {
+    PassFound pass;
+    pass.seqid = seqid;
+    pass.strand = info.strand;
+    pass.offset = offset;
+    pass.length = info.length;
+    pass.gene_found = false;
+    // The stores hold an earlier pass's rows unless this pass reached them.
+    if (info.length < 1 || BIG_N_STORED == 0) return pass;
+    int nbig = std::min<int>(BIG_N_STORED, BIG_MAX);
+    for (int k = 0; k < nbig; k++) pass.big.push_back(found_region(BIG_REGIONS_STORAGE[k], info, offset));
+    if (N_STORED == 0) return pass;
+    // The chain is exc_vect[0 .. n-1], last exon first; the entries after it are 0.
+    int n = 0;
+    while (n < exc_nreg && n < GENE_MAX && exc_vect[n] > 0 && exc_vect[n] <= N_STORED) n++;
+    if (n == 0) return pass;
+    pass.gene_found = true;
+    for (int e = n - 1; e >= 0; e--) {
+        FoundRegion exon = found_region(REGIONS_STORAGE[exc_vect[e] - 1], info, offset);
+        if (e != n - 1) pass.gene_protein += "x";
+        pass.gene_protein += exon.protein;
+        pass.exons.push_back(exon);
+    }
+    return pass;
+}
+
+std::string gff3_seqid(const std::string& name) {
+    static const char* const allowed = ".:^*$@!+_?-|";
+    std::string out;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || std::strchr(allowed, c)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    // A leading ">" is not allowed and was encoded above; so is nothing.
+    return out.empty() ? "sequence" : out;
+}
+
+std::string gff3_header() { return "##gff-version 3\n"; }
+
+std::string gff3_sequence_region(const std::string& seqid, long length) {
+    return "##sequence-region " + seqid + " 1 " + std::to_string(std::max(length, 1L)) + "\n";
+}
+
+std::string gff3_pass(const PassFound& pass, int pass_no) {
+    std::string id = attr_escape(pass.seqid) + ".p" + std::to_string(pass_no);
+    std::string out;
+    for (size_t k = 0; k < pass.big.size(); k++) {
+        const FoundRegion& r = pass.big[k];
+        out += line(pass, "CDS_region", r.first, r.last, std::to_string(r.weight), '.',
+                    "ID=" + id + ".region" + std::to_string(k + 1) + ";frame=" +
+                        std::to_string(r.frame) + ";rank=" + std::to_string(k + 1));
+    }
+    if (!pass.gene_found) return out;
+    long first = pass.exons.front().first, last = pass.exons.front().last;
+    long total = 0;
+    for (const FoundRegion& e : pass.exons) {
+        first = std::min(first, e.first);
+        last = std::max(last, e.last);
+        total += e.weight;
+    }
+    std::string gene = id + ".gene", mrna = id + ".mRNA";
+    out += line(pass, "gene", first, last, std::to_string(total), '.', "ID=" + gene);
+    out += line(pass, "mRNA", first, last, std::to_string(total), '.',
+                "ID=" + mrna + ";Parent=" + gene);
+    for (size_t k = 0; k < pass.exons.size(); k++) {
+        const FoundRegion& e = pass.exons[k];
+        out += line(pass, "exon", e.first, e.last, std::to_string(e.weight), '.',
+                    "ID=" + id + ".exon" + std::to_string(k + 1) + ";Parent=" + mrna);
+    }
+    for (const FoundRegion& e : pass.exons) {
+        out += line(pass, "CDS", e.first, e.last, std::to_string(e.weight),
+                    static_cast<char>('0' + e.phase),
+                    "ID=" + id + ".cds;Parent=" + mrna + ";frame=" + std::to_string(e.frame));
+    }
+    return out;
+}
+
+}  // namespace app

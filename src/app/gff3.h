@@ -1,0 +1,46 @@
+// What one analysis pass found, as plain data on the direct strand of the
+// record it came from, and its GFF3 lines.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/userrun.h"
+
+namespace app {
+
+struct FoundRegion {
+    long first, last;     // 1-based on the record's direct strand
+    int frame;            // frame on the analysed strand, as reported
+    int weight;           // stored weight
+    int phase;            // letters before the first whole codon (at the 5' end)
+    std::string protein;  // the translation the report shows
+};
+
+struct PassFound {
+    std::string seqid;  // GFF3 sequence name
+    Strand strand;
+    long offset;        // letters of the record before the analysed window
+    int length;         // letters analysed
+    bool gene_found;    // a gene was assembled
+    std::vector<FoundRegion> big;    // heaviest first
+    std::vector<FoundRegion> exons;  // along the analysed strand
+    std::string gene_protein;        // the exon translations joined by "x"
+};
+
+// Reads the finished pass from the analysis workspace (POS1 still holds the
+// analysed strand). The pass must have run to its end.
+PassFound collect_pass(const PassInfo& info, const std::string& seqid, long offset);
+
+// A sequence name as GFF3 allows it: characters outside its set are
+// percent-encoded; an empty name becomes "sequence".
+std::string gff3_seqid(const std::string& name);
+
+// "##gff-version 3".
+std::string gff3_header();
+// "##sequence-region" for a record of `length` letters.
+std::string gff3_sequence_region(const std::string& seqid, long length);
+// The big regions and the gene of one pass. `pass_no` keeps the IDs of the
+// windows of one record apart.
+std::string gff3_pass(const PassFound& pass, int pass_no);
+
+}  // namespace app

@@ -1,0 +1,48 @@
+// Records of multi-record sequence files: FASTA, GenBank and EMBL flat files
+// (in any mix), each with its identifier, its letters and, for flat files,
+// its CDS features as intervals.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Interval {
+    long first, last;  // 1-based, first <= last, on the direct strand
+};
+
+struct Cds {
+    std::vector<Interval> parts;  // along the direct strand
+    bool complement;              // on the complementary strand
+};
+
+struct Record {
+    std::string id;       // first word of a FASTA title, LOCUS name or EMBL ID
+    std::string letters;  // upper case, letters only
+    bool annotated;       // read from a flat file with a feature table
+    std::vector<Cds> cds; // coding features, pseudogenes left out
+};
+
+// Splits `text` into its records. False, with the line and the reason in
+// `error`, when a flat-file record is unfinished or a location is unreadable.
+bool read_records(const std::string& text, std::vector<Record>* records, std::string* error);
+
+// Intervals of a feature location ("join(1..10,complement(<20..>30))");
+// single bases, sites between bases ("5^6") and references to other entries
+// give none. False when the text is no location.
+bool parse_location(const std::string& location, Cds* cds);
+
+// The direct-strand CDS intervals of a record, sorted by first position.
+std::vector<Interval> direct_cds_intervals(const Record& record);
+
+// One window of a record: letters [offset, offset + length).
+struct Window {
+    long offset, length;
+};
+
+// Windows of at most `length` letters overlapping by `overlap` letters that
+// cover `total` letters; the last one ends at the record's end. One window
+// when the record fits. `overlap` < `length` is the caller's duty.
+std::vector<Window> tile_windows(long total, long length, long overlap);
+
+}  // namespace app
