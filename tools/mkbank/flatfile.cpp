@@ -328,7 +328,7 @@ private:
         } else {
             std::string& q = qualifiers_.back();
             // Protein translations wrap without blanks; other values at words.
-            const bool joined = starts_with(upper(q), "/TRANSLATION=");
+            const bool joined = starts_with(upper(q.substr(0, 13)), "/TRANSLATION=");
             q += joined ? t : " " + t;
         }
         return true;
