@@ -1,5 +1,6 @@
-// A whole analysis pass, drawing and results file included, on a real
-// human genomic stretch of 9998 letters and on 1000 letters of it.
+// A whole analysis pass, drawing and results file included: on the example
+// examples/ltbtnf.seq (8500 letters), on a real human genomic stretch of
+// 9998 letters and on 1000 letters of it.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string sequence;  // the fixture's letters, upper case
+std::string example;   // examples/ltbtnf.seq
 std::string dictionary_source;
 
 std::string read_letters(const fs::path& path) {
@@ -60,6 +62,7 @@ void set_up() {
     done = true;
     const fs::path src = ORV_SOURCE_DIR;
     sequence = read_letters(src / "tests/analysis/data/dj201g24_13501.seq");
+    example = read_letters(src / "examples/ltbtnf.seq");
 
     fs::path work = fs::temp_directory_path() / ("orv-bench-analysis-" + std::to_string(getpid()));
     fs::create_directories(work);
@@ -91,9 +94,8 @@ void set_up() {
     }
 }
 
-void run_pass(benchmark::State& state, int length) {
-    set_up();
-    const std::string letters = sequence.substr(static_cast<std::size_t>(state.range(0)), length);
+void run_pass(benchmark::State& state, const std::string& letters) {
+    const int length = static_cast<int>(letters.size());
     std::memcpy(POS1, letters.data(), letters.size());
     POS1[letters.size()] = 0;
     SEARCH_REGIONS(length, 0);  // warm: dictionary in memory, matrices loaded
@@ -112,11 +114,22 @@ void run_pass(benchmark::State& state, int length) {
     state.SetLabel(dictionary_source);
 }
 
-void BM_pass_9998(benchmark::State& state) { run_pass(state, 9998); }
-void BM_pass_1000(benchmark::State& state) { run_pass(state, 1000); }
+void BM_pass_ltbtnf(benchmark::State& state) {
+    set_up();
+    run_pass(state, example);
+}
+void BM_pass_9998(benchmark::State& state) {
+    set_up();
+    run_pass(state, sequence.substr(static_cast<std::size_t>(state.range(0)), 9998));
+}
+void BM_pass_1000(benchmark::State& state) {
+    set_up();
+    run_pass(state, sequence.substr(static_cast<std::size_t>(state.range(0)), 1000));
+}
 
 }  // namespace
 
+BENCHMARK(BM_pass_ltbtnf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pass_9998)->Arg(0)->Unit(benchmark::kMillisecond);
 // Letters 7301..8300 of the stretch: the first exons of the second gene.
 BENCHMARK(BM_pass_1000)->Arg(7300)->Unit(benchmark::kMicrosecond);
