@@ -187,3 +187,27 @@ TEST(BankRun, EntryWithoutNameShowsThePreviousName) {
     EXPECT_EQ(find_line(bank.shot("e6"), " 6: SHORT NAME"), 1);
     EXPECT_EQ(bank.results().size(), 2u);
 }
+
+TEST(BankRun, BundledBankAndList) {
+    // The example bank and list as ./run installs them: every listed entry
+    // has a direct-strand CDS, so each is shown and analysed in turn.
+    TempDir dir;
+    install_data(dir.path);
+    fs::copy(fs::path(ORV_SOURCE_DIR) / "examples" / "GENBANK", dir / "GENBANK");
+    fs::copy_file(fs::path(ORV_SOURCE_DIR) / "examples" / "bank.nom", dir / "bank.nom");
+    Result r = run_program(dir.path,
+                           "Down Enter text:bank.nom Enter shot:first Enter Enter Enter Enter shot:last Enter");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> s = sections(read_file(dir / "EXONS.RES"));
+    ASSERT_EQ(s.size(), 5u);
+    for (int i = 0; i < 5; i++)
+        EXPECT_TRUE(starts(s[i], "\r\n******** Orvellacite Bank SEQ " + std::to_string(i + 2) +
+                                     ", NumberFile BANK.NOM *******\r\n\r\n"));
+    EXPECT_EQ(find_line(shot_lines(dir.path, "first"),
+                        " 2: E.COLI LACTOSE OPERON WITH LACI, LACZ, LACY AND LA (L=7477, 4 CDS/FT)"),
+              1);
+    // The last entry's CDS joins a part on another entry: one interval here.
+    EXPECT_EQ(find_line(shot_lines(dir.path, "last"),
+                        " 6: RATTUS NORVEGICUS ANDROGEN-RESPONSIVE PROTEIN PREC (L=590, 1 CDS/FT)"),
+              1);
+}
