@@ -107,8 +107,10 @@ double correlation(const Accuracy& a) {
 }
 
 std::string compare_table(const std::vector<CompareRow>& rows) {
-    std::string out =
-        "entry                 length  exons  found   nt Sn  nt Sp     CC   ex Sn  ex Sp\n";
+    char head[128];
+    std::snprintf(head, sizeof head, "%-20s %7s %6s %6s %6s %6s %6s %6s %6s\n", "entry", "length",
+                  "annot", "pred", "nt Sn", "nt Sp", "CC", "ex Sn", "ex Sp");
+    std::string out = head;
     Accuracy total;
     long length = 0;
     for (const CompareRow& r : rows) {

@@ -36,7 +36,8 @@ struct CompareRow {
     Accuracy accuracy;
 };
 
-// The table: one line per row, then the total over all rows.
+// The table: one line per row, then the total over all rows: length,
+// annotated and predicted exons, then the five figures ("-" for NaN).
 std::string compare_table(const std::vector<CompareRow>& rows);
 
 }  // namespace app
