@@ -243,6 +243,51 @@ TEST(Console, GlyphsComeFromTheFontInBothColours) {
     EXPECT_TRUE(rect_drawn(9, 4, 13, 4));
 }
 
+// The glyph table is laid out as code page 866: frame characters join
+// their neighbours at the cell edges, the blocks and shades are where the
+// frames and the start screen expect them, and every Cyrillic letter has a
+// glyph of its own.
+TEST(Console, FontHasTheCodePage866Layout) {
+    struct Frame { int ch; const char* edges; };  // u(p) d(own) l(eft) r(ight)
+    const Frame frames[] = {{0xB3, "ud"}, {0xBA, "ud"}, {0xC4, "lr"}, {0xCD, "lr"}, {0xDA, "dr"},
+                            {0xBF, "dl"}, {0xC0, "ur"}, {0xD9, "ul"}, {0xC9, "dr"}, {0xBB, "dl"},
+                            {0xC8, "ur"}, {0xBC, "ul"}, {0xC5, "udlr"}, {0xCE, "udlr"}};
+    for (const Frame& f : frames) {
+        const u8* g = sym7[f.ch];
+        bool left = false, right = false;
+        for (int j = 0; j < 14; ++j) {
+            left |= (g[j] & 0x80) != 0;
+            right |= (g[j] & 0x01) != 0;
+        }
+        const std::string edges = f.edges;
+        EXPECT_EQ((g[0] & 0x3C) != 0, edges.find('u') != std::string::npos) << f.ch;
+        EXPECT_EQ((g[13] & 0x3C) != 0, edges.find('d') != std::string::npos) << f.ch;
+        EXPECT_EQ(left, edges.find('l') != std::string::npos) << f.ch;
+        EXPECT_EQ(right, edges.find('r') != std::string::npos) << f.ch;
+    }
+    for (int j = 0; j < 14; ++j) {
+        EXPECT_EQ(sym7[0xDB][j], 0xFF);
+        EXPECT_EQ(sym7[0xDD][j], 0xF0);
+        EXPECT_EQ(sym7[0xDE][j], 0x0F);
+    }
+    auto ink = [](int ch) {
+        int n = 0;
+        for (int j = 0; j < 14; ++j) n += __builtin_popcount(sym7[ch][j]);
+        return n;
+    };
+    EXPECT_LT(ink(0xB0), ink(0xB1));
+    EXPECT_LT(ink(0xB1), ink(0xB2));
+    EXPECT_EQ(ink(' '), 0);
+    std::vector<int> letters;
+    for (int ch = 0x80; ch <= 0xAF; ++ch) letters.push_back(ch);
+    for (int ch = 0xE0; ch <= 0xF7; ++ch) letters.push_back(ch);
+    for (std::size_t a = 0; a < letters.size(); ++a) {
+        EXPECT_GT(ink(letters[a]), 10) << letters[a];
+        for (std::size_t b = a + 1; b < letters.size(); ++b)
+            EXPECT_NE(std::memcmp(sym7[letters[a]], sym7[letters[b]], 14), 0) << letters[a] << " " << letters[b];
+    }
+}
+
 TEST(Console, PuttextGivesBackWhatGettextTook) {
     start();
     window(1, 1, MAXX, MAXY);
