@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -295,6 +296,36 @@ std::uint64_t word8(const char* p) {
     return w;
 }
 
+// How many amino-acid hexamers the frame maps accept. A sparse dictionary
+// is counted from its set bits outwards (each set bit adds one to its 84
+// neighbours), a dense one hexamer by hexamer.
+std::size_t accepted_count(const hexamer::Bits& dict, std::size_t bits) {
+    std::size_t accepted = 0;
+    if (bits * 84 >= hexamer::kAminoHexamers) {
+        for (std::uint32_t h = 0; h < hexamer::kBits; ++h)
+            if (hexamer::is_amino_index(h) && hexamer::accepts(dict, h)) ++accepted;
+        return accepted;
+    }
+    std::unordered_map<std::uint32_t, int> neighbours;
+    for (std::uint32_t h = 0; h < hexamer::kBits; ++h) {
+        if (!dict[h >> 3]) {
+            h |= 7;
+            continue;
+        }
+        if (!hexamer::test(dict, h) || !hexamer::is_amino_index(h)) continue;
+        ++accepted;
+        for (int shift = 0; shift < 24; shift += 4) {
+            std::uint32_t own = (h >> shift) & 15, base = h & ~(std::uint32_t{15} << shift);
+            for (std::uint32_t c = 1; c <= hexamer::kGroups; ++c) {
+                std::uint32_t n = base | (c << shift);
+                if (c != own && !hexamer::test(dict, n)) ++neighbours[n];
+            }
+        }
+    }
+    for (const auto& [n, count] : neighbours) accepted += count > hexamer::kNeighbourQuorum;
+    return accepted;
+}
+
 struct ProteinStats {
     long files = 0, proteins = 0, held_out = 0, similar = 0;
     long long residues = 0;
@@ -537,9 +568,7 @@ int run(const Options& o) {
     }
 
     std::size_t bits = hexamer::count_bits(dict);
-    std::size_t accepted = 0;
-    for (std::uint32_t h = 0; h < hexamer::kBits; ++h)
-        if (hexamer::is_amino_index(h) && hexamer::accepts(dict, h)) ++accepted;
+    std::size_t accepted = accepted_count(dict, bits);
     std::printf("density: %zu bits set, %.4f of all 16777216 bits, %.4f of the 11390625 amino-acid hexamers\n", bits,
                 static_cast<double>(bits) / hexamer::kBits, static_cast<double>(bits) / hexamer::kAminoHexamers);
     std::printf("accepted by the frame maps (set, or more than 36 neighbours set): %.4f of the amino-acid hexamers\n",

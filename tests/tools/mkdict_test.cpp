@@ -1,0 +1,150 @@
+// orvellacite-mkdict: the bits it writes for a tiny corpus, read back with
+// the analysis's own dictionary test.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <set>
+
+#include "analysis/hexamer.h"
+#include "analysis/workspace.h"
+#include "mkdict/hexamer.h"
+#include "tool_run.h"
+
+using namespace tools_test;
+
+namespace {
+
+// p1 and p2 share MAGICS; p2's X splits it from AAAAAA; FDNSRA and YEQTKA
+// are one hexamer in the reduced alphabet; GGGGGG occurs twice in p5.
+const char* kCorpus =
+    ">p1 first\nMAGICSW\n"
+    ">p2 lower case, a letter outside the alphabet\nmagics\nXAAAAAA\n"
+    ">p3\nFDNSRA\n"
+    ">p4\nYEQTKA\r\n"
+    ">p5\nGGGGGGG\n";
+
+std::uint32_t index_of(const char* aa) {
+    std::uint8_t c[6];
+    for (int k = 0; k < 6; ++k) c[k] = hexamer::group_table()[static_cast<unsigned char>(aa[k])];
+    return hexamer::index_of(c);
+}
+
+std::set<std::uint32_t> bits_of(const std::string& file) {
+    std::string d = read_text(file);
+    std::set<std::uint32_t> bits;
+    for (std::size_t b = 0; b < d.size(); ++b)
+        for (int k = 0; k < 8; ++k)
+            if ((static_cast<unsigned char>(d[b]) >> k) & 1) bits.insert(static_cast<std::uint32_t>(b * 8 + k));
+    return bits;
+}
+
+std::set<std::uint32_t> bits_for(std::initializer_list<const char*> hexamers) {
+    std::set<std::uint32_t> s;
+    for (const char* h : hexamers) s.insert(index_of(h));
+    return s;
+}
+
+}  // namespace
+
+TEST(Mkdict, SeenHexamersGiveExactlyTheirBits) {
+    TempDir dir("mkdict_seen");
+    write_text(dir / "corpus.fasta", kCorpus);
+    struct Case {
+        std::vector<std::string> options;
+        std::set<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {{}, bits_for({"MAGICS", "AGICSW", "AAAAAA", "FDNSRA", "GGGGGG"})},
+        {{"--min-count", "2"}, bits_for({"MAGICS", "FDNSRA", "GGGGGG"})},
+        {{"--min-proteins", "2"}, bits_for({"MAGICS", "FDNSRA"})},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--method", "seen", "--out", dir / "dict.wrk"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(dir / "corpus.fasta");
+        ToolRun r = run_tool("orvellacite-mkdict", args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("5 proteins, 39 residues"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("density: " + std::to_string(c.expected.size()) + " bits set"), std::string::npos) << r.output;
+        EXPECT_EQ(read_text(dir / "dict.wrk").size(), 2097152u);
+        EXPECT_EQ(bits_of(dir / "dict.wrk"), c.expected) << (c.options.empty() ? "" : c.options[0]);
+    }
+}
+
+TEST(Mkdict, BitPlacementMatchesTheFileLayout) {
+    TempDir dir("mkdict_layout");
+    write_text(dir / "corpus.fasta", ">a\nMAGICS\n>b\nAAAAAA\n>c\nGGGGGG\n");
+    ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "dict.wrk", dir / "corpus.fasta"}).status, 0);
+    std::string d = read_text(dir / "dict.wrk");
+    ASSERT_EQ(d.size(), 2097152u);
+    EXPECT_EQ(static_cast<unsigned char>(d[802443]), 1u << 5);   // MAGICS
+    EXPECT_EQ(static_cast<unsigned char>(d[139810]), 1u << 1);   // AAAAAA
+    EXPECT_EQ(static_cast<unsigned char>(d[2097151]), 1u << 7);  // GGGGGG, the last bit
+}
+
+TEST(Mkdict, AnalysisReadsTheWrittenDictionary) {
+    TempDir dir("mkdict_loader");
+    write_text(dir / "corpus.fasta", kCorpus);
+    ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "dict.wrk", dir / "corpus.fasta"}).status, 0);
+    std::FILE* saved = FRR;
+    FRR = std::fopen((dir / "dict.wrk").c_str(), "rb");
+    ASSERT_NE(FRR, nullptr);
+    st_forget_dictionary();
+    const std::pair<const char*, int> cases[] = {
+        {"MAGICS", 1}, {"MAGICT", 1}, {"YEQTKA", 1}, {"FENSKA", 1}, {"AGICSW", 1},
+        {"MAGICA", 0}, {"WSCIGA", 0}, {"AAAAAG", 0},
+    };
+    for (auto [text, hit] : cases) {
+        PERKN_long(text, P1, KOD_SPROT, MSLED_SPROT2);
+        EXPECT_EQ(STRONG_TEST2(), hit) << text;
+    }
+    std::fclose(FRR);
+    FRR = saved;
+    st_forget_dictionary();
+}
+
+TEST(Mkdict, GzipCorpusGivesTheSameBytes) {
+    TempDir dir("mkdict_gzip");
+    write_text(dir / "corpus.fasta", kCorpus);
+    gzFile gz = gzopen((dir / "corpus.fasta.gz").c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    gzputs(gz, kCorpus);
+    gzclose(gz);
+    ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "plain.wrk", dir / "corpus.fasta"}).status, 0);
+    ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "gz.wrk", dir / "corpus.fasta.gz"}).status, 0);
+    EXPECT_EQ(read_text(dir / "plain.wrk"), read_text(dir / "gz.wrk"));
+}
+
+TEST(Mkdict, BadArgumentsAndInputs) {
+    TempDir dir("mkdict_errors");
+    write_text(dir / "corpus.fasta", kCorpus);
+    write_text(dir / "empty.fasta", "no header here\n");
+    write_text(dir / "broken.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 18));
+    const std::string out = dir / "dict.wrk";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{dir / "corpus.fasta"}, 2, "--out FILE is required"},
+        {{"--out", out}, 2, "no protein file given"},
+        {{"--out", out, "--colour", dir / "corpus.fasta"}, 2, "unknown option"},
+        {{"--out", out, "--fill", "1.5", dir / "corpus.fasta"}, 2, "bad value"},
+        {{"--out", out, "--method", "guess", dir / "corpus.fasta"}, 2, "unknown method"},
+        {{"--out", out, "--method", "score", dir / "corpus.fasta"}, 2, "needs --genes"},
+        {{"--out", out, dir / "missing.fasta"}, 1, "cannot open"},
+        {{"--out", out, dir / "empty.fasta"}, 1, "no FASTA record"},
+        {{"--out", out, dir / "broken.gz"}, 1, ""},
+        {{"--out", dir / "no/such/folder/dict.wrk", dir / "corpus.fasta"}, 1, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        ToolRun r = run_tool("orvellacite-mkdict", c.args);
+        EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+    ToolRun help = run_tool("orvellacite-mkdict", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--method seen"), std::string::npos);
+}

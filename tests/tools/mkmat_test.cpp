@@ -1,0 +1,251 @@
+// orvellacite-mkmat: the counts it writes for a tiny annotated entry, the
+// sites it leaves out, and the file read back with the splice-site loader.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+
+#include "platform/platform.h"
+#include "splice/matrix.h"
+#include "tool_run.h"
+
+using namespace tools_test;
+
+namespace {
+
+using Counts = std::vector<std::array<long, 4>>;  // by position: A T G C
+
+int base_index(char c) { return c == 'A' ? 0 : c == 'T' ? 1 : c == 'G' ? 2 : 3; }
+
+std::string reverse_complement(const std::string& s) {
+    std::string r;
+    for (auto it = s.rbegin(); it != s.rend(); ++it)
+        r += *it == 'A' ? 'T' : *it == 'T' ? 'A' : *it == 'G' ? 'C' : 'G';
+    return r;
+}
+
+// A gene of `exons` exons of 60 bases and introns of 80 (GT ... AG), on its
+// own strand, with 50 bases of flank on either side.
+struct Gene {
+    std::string seq;
+    std::vector<std::pair<long, long>> exons;  // 1-based, own strand
+};
+
+Gene make_gene(unsigned& seed, int exons, int non_canonical_acceptor) {
+    auto base = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return "ACGT"[(seed >> 16) & 3];
+    };
+    Gene g;
+    for (int k = 0; k < 50; ++k) g.seq += base();
+    for (int e = 0; e < exons; ++e) {
+        long first = static_cast<long>(g.seq.size()) + 1;
+        for (int k = 0; k < 60; ++k) g.seq += base();
+        g.exons.emplace_back(first, first + 59);
+        if (e + 1 == exons) break;
+        std::string intron = "GT";
+        for (int k = 0; k < 76; ++k) intron += base();
+        intron += e + 1 == non_canonical_acceptor ? "CG" : "AG";
+        g.seq += intron;
+    }
+    for (int k = 0; k < 50; ++k) g.seq += base();
+    return g;
+}
+
+std::string join(const std::vector<std::pair<long, long>>& parts, long shift) {
+    std::string s = "join(";
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        s += (k ? "," : "") + std::to_string(parts[k].first + shift) + ".." + std::to_string(parts[k].second + shift);
+    return s + ")";
+}
+
+std::string genbank(const std::string& seq, const std::vector<std::string>& features) {
+    std::string t = "LOCUS       TINY    " + std::to_string(seq.size()) + " bp    DNA\nFEATURES             Location/Qualifiers\n";
+    for (const auto& f : features) t += f;
+    t += "ORIGIN\n";
+    for (std::size_t i = 0; i < seq.size(); i += 60) {
+        char num[16];
+        std::snprintf(num, sizeof num, "%9zu", i + 1);
+        t += num;
+        for (std::size_t j = i; j < i + 60 && j < seq.size(); j += 10) t += " " + seq.substr(j, 10);
+        t += "\n";
+    }
+    return t + "//\n";
+}
+
+std::string cds(const std::string& location, const std::string& extra = "") {
+    return "     CDS             " + location + "\n" + extra + "                     /translation=\"MA\"\n";
+}
+
+// One entry: gene A forward (6 introns), gene B on the reverse strand (6
+// introns, the 3rd ending in CG, not AG), a pseudogene copy of A's join
+// and a join whose inner donor end is marked partial.
+struct Fixture {
+    std::string text;
+    Counts acceptor = Counts(24, {0, 0, 0, 0}), donor = Counts(20, {0, 0, 0, 0});
+    long acceptors = 0, donors = 0;
+};
+
+Fixture make_fixture() {
+    unsigned seed = 7;
+    Gene a = make_gene(seed, 7, 0), b = make_gene(seed, 7, 3), c = make_gene(seed, 2, 0);
+    Fixture f;
+    auto count = [&](const Gene& g, std::size_t skip_donor) {
+        for (std::size_t k = 0; k + 1 < g.exons.size(); ++k) {
+            if (k != skip_donor) {
+                ++f.donors;
+                for (int i = 0; i < 20; ++i) ++f.donor[i][base_index(g.seq[g.exons[k].second - 1 - 11 + i])];
+            }
+            std::size_t first = static_cast<std::size_t>(g.exons[k + 1].first);
+            if (g.seq.compare(first - 3, 2, "AG") != 0) continue;
+            ++f.acceptors;
+            for (int i = 0; i < 24; ++i) ++f.acceptor[i][base_index(g.seq[first - 1 - 20 + i])];
+        }
+    };
+    count(a, 99);
+    count(b, 99);
+    count(c, 0);
+    // Entry: A, then B reversed, then C.
+    long shift_b = static_cast<long>(a.seq.size()), shift_c = shift_b + static_cast<long>(b.seq.size());
+    std::string seq = a.seq + reverse_complement(b.seq) + c.seq;
+    std::vector<std::pair<long, long>> b_parts;
+    long lb = static_cast<long>(b.seq.size());
+    for (auto it = b.exons.rbegin(); it != b.exons.rend(); ++it) b_parts.emplace_back(lb - it->second + 1, lb - it->first + 1);
+    std::string partial = "join(" + std::to_string(c.exons[0].first + shift_c) + "..>" + std::to_string(c.exons[0].second + shift_c) +
+                          "," + std::to_string(c.exons[1].first + shift_c) + ".." + std::to_string(c.exons[1].second + shift_c) + ")";
+    f.text = genbank(seq, {cds(join(a.exons, 0)), cds("complement(" + join(b_parts, shift_b) + ")"),
+                           cds(join(a.exons, 0), "                     /pseudo\n"), cds(partial)});
+    return f;
+}
+
+// The counts block of a matrix file, read as the analysis reads it.
+struct MatrixFile {
+    std::string title;
+    int length = 0, second = 0, sites = 0, cut_off = 0;
+    Counts counts;
+};
+
+MatrixFile parse_matrix(const std::string& text) {
+    MatrixFile m;
+    std::istringstream in(text);
+    std::getline(in, m.title);
+    in >> m.length >> m.second >> m.sites >> m.cut_off;
+    std::string skip;
+    std::getline(in, skip);
+    std::getline(in, skip);
+    m.counts.assign(m.length, {0, 0, 0, 0});
+    for (int block = 0; block < m.length; block += 16)
+        for (int j = 0; j < 4; ++j)
+            for (int i = block; i < m.length && i < block + 16; ++i) in >> m.counts[i][j];
+    return m;
+}
+
+}  // namespace
+
+TEST(Mkmat, CountsOfATinyEntry) {
+    TempDir dir("mkmat_counts");
+    Fixture f = make_fixture();
+    write_text(dir / "tiny.gb", f.text);
+    ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "accep.mat", "--donor", dir / "donor.mat", dir / "tiny.gb"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("CDS joins: 4 (left out: 1 pseudogenes, 0 with unusable locations, 0 held out)"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("acceptor sites: 12 used; left out 1 non-canonical, 0 partial"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("donor sites: 12 used; left out 0 non-canonical, 1 partial"), std::string::npos) << r.output;
+    ASSERT_EQ(f.acceptors, 12);
+    ASSERT_EQ(f.donors, 12);
+
+    MatrixFile acc = parse_matrix(read_text(dir / "accep.mat"));
+    EXPECT_EQ(acc.length, 24);
+    EXPECT_EQ(acc.sites, 12);
+    EXPECT_EQ(acc.cut_off, 74);
+    EXPECT_EQ(acc.counts, f.acceptor);
+    EXPECT_EQ(acc.counts[18], (std::array<long, 4>{12, 0, 0, 0}));  // the A of AG at letter 19
+    MatrixFile don = parse_matrix(read_text(dir / "donor.mat"));
+    EXPECT_EQ(don.length, 20);
+    EXPECT_EQ(don.sites, 12);
+    EXPECT_EQ(don.cut_off, 78);
+    EXPECT_EQ(don.counts, f.donor);
+    EXPECT_EQ(don.counts[12], (std::array<long, 4>{0, 0, 12, 0}));  // the G of GT at letter 13
+    EXPECT_LT(acc.title.size(), 190u);
+}
+
+TEST(Mkmat, WindowLengthsAndCutOffsAreWritten) {
+    TempDir dir("mkmat_options");
+    write_text(dir / "tiny.gb", make_fixture().text);
+    ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "a.mat", "--donor", dir / "d.mat", "--acceptor-length", "30",
+                                           "--donor-length", "16", "--acceptor-cutoff", "0", "--donor-cutoff", "100",
+                                           dir / "tiny.gb"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    MatrixFile acc = parse_matrix(read_text(dir / "a.mat")), don = parse_matrix(read_text(dir / "d.mat"));
+    EXPECT_EQ(acc.length, 30);
+    EXPECT_EQ(acc.cut_off, 0);
+    EXPECT_EQ(don.length, 16);
+    EXPECT_EQ(don.cut_off, 100);
+    Fixture f = make_fixture();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(don.counts[i], f.donor[i]) << i;  // same start, shorter window
+}
+
+TEST(Mkmat, SpliceLoaderReadsTheWrittenMatrices) {
+    TempDir dir("mkmat_loader");
+    Fixture f = make_fixture();
+    write_text(dir / "tiny.gb", f.text);
+    ASSERT_EQ(run_tool("orvellacite-mkmat", {"--accep", dir / "accep.mat", "--donor", dir / "donor.mat", "--acceptor-cutoff", "0",
+                                             dir / "tiny.gb"})
+                  .status,
+              0);
+    platform::Settings settings;
+    settings.display = "headless";
+    settings.drives['C' - 'A'] = dir.path.string();
+    platform::init(settings);
+    spl_set_data_dir(dir.path.string().c_str());
+    EXPECT_EQ(wesisk1(std::string(24, 'C').c_str(), "accep.mat"), 1);  // cut-off 0 takes any window
+    EXPECT_EQ(spl_length, 24);
+    EXPECT_EQ(spl_n_all, 12);
+    EXPECT_EQ(spl_cut_off, 0);
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(spl_mat[i][j], f.acceptor[i][j]) << i << " " << j;
+    EXPECT_GT(spl_wmax, spl_wmin);
+    // A window of the best bases reaches the donor cut-off; all C does not.
+    wesisk1(std::string(20, 'A').c_str(), "donor.mat");
+    std::string best;
+    for (int i = 0; i < spl_length; ++i) {
+        int top = 0;
+        for (int j = 1; j < 4; ++j)
+            if (spl_wes[i][j] > spl_wes[i][top]) top = j;
+        best += "ATGC"[top];
+    }
+    EXPECT_EQ(wesisk1(best.c_str(), "donor.mat"), 1);
+    EXPECT_EQ(wesisk1(std::string(20, 'C').c_str(), "donor.mat"), 0);
+    spl_set_data_dir(nullptr);
+}
+
+TEST(Mkmat, BadArgumentsAndInputs) {
+    TempDir dir("mkmat_errors");
+    write_text(dir / "tiny.gb", make_fixture().text);
+    write_text(dir / "nojoin.gb", genbank("ACGTACGTACGTACGTACGTACGTACGTACGTACGT", {cds("1..30")}));
+    write_text(dir / "text.txt", "nothing like a flat file\n");
+    const std::string a = dir / "a.mat", d = dir / "d.mat";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, 2, "no flat file given"},
+        {{"--acceptor-length", "31", dir / "tiny.gb"}, 2, "bad value"},
+        {{"--donor-length", "14", dir / "tiny.gb"}, 2, "bad value"},
+        {{"--donor-cutoff", "x", dir / "tiny.gb"}, 2, "bad value"},
+        {{"--accep"}, 2, "needs a value"},
+        {{"--shuffle", dir / "tiny.gb"}, 2, "unknown option"},
+        {{"--accep", a, "--donor", d, dir / "missing.gb"}, 1, "cannot open"},
+        {{"--accep", a, "--donor", d, dir / "text.txt"}, 1, "no GenBank or EMBL entry"},
+        {{"--accep", a, "--donor", d, dir / "nojoin.gb"}, 1, "no acceptor site found"},
+        {{"--accep", dir / "no/such/a.mat", "--donor", d, dir / "tiny.gb"}, 1, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        ToolRun r = run_tool("orvellacite-mkmat", c.args);
+        EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
