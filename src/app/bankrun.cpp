@@ -111,8 +111,9 @@ Next run_entry(i32 NBEL, const char* listname) {
     cldr1();
     cldr2();
 
-    int naddr = LCALADR(NBEL, LMASNOM, INFO_FEATURES);
-    if (naddr == 0) return Next::entry;
+    const int naddr = LCALADR(NBEL, LMASNOM, INFO_FEATURES);
+    NFT = static_cast<i16>(naddr);
+    if (NFT == 0) return Next::entry;
     NFT = static_cast<i16>(LCALFEACOOR1(NBEL, naddr, _FTKOOR));
     if (NFT == 0) return Next::entry;
     int nreal = keep_direct_cds(naddr);
