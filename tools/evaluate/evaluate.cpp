@@ -157,8 +157,19 @@ std::string gene_name(const flatfile::Entry& e, const flatfile::Cds& c) {
     return e.locus + ":" + c.gene.substr(0, c.gene.find(' '));
 }
 
+// The CDS parts without the closing stop codon: the annotation counts it,
+// while the analysis ends a region on the base before it.
+std::vector<flatfile::Part> without_stop(std::vector<flatfile::Part> parts, const std::string& own) {
+    if (parts.empty()) return parts;
+    flatfile::Part& last = parts.back();
+    if (last.open_last || last.last - last.first < 3 || last.last > static_cast<long>(own.size())) return parts;
+    std::string codon = own.substr(static_cast<std::size_t>(last.last - 3), 3);
+    if (codon == "TAA" || codon == "TAG" || codon == "TGA") last.last -= 3;
+    return parts;
+}
+
 // Marks the annotation of every CDS of the entry inside the target region.
-void annotate(Target& t, long length) {
+void annotate(Target& t, long length, const std::string& own) {
     long n = t.last - t.first + 1;
     t.phase.assign(n, -1);
     t.ignore.assign(n, 0);
@@ -167,8 +178,9 @@ void annotate(Target& t, long length) {
         // Positions of the target's strand; transcript order is kept.
         flatfile::Cds view = c;
         view.minus = t.minus;
-        auto parts = flatfile::on_own_strand(view, length);
         bool same_strand = c.minus == t.minus;
+        auto parts = flatfile::on_own_strand(view, length);
+        if (same_strand) parts = without_stop(parts, own);
         bool real = c.usable && !c.is_pseudogene();
         long done = 0;  // CDS bases before the current part
         for (const auto& p : parts) {
@@ -443,7 +455,7 @@ int run(const Options& o) {
             if (t.first > t.last) continue;
             auto& strand = own_strand[c.minus];
             if (!strand.count(&e)) strand[&e] = c.minus ? flatfile::reverse_complement(e.sequence) : e.sequence;
-            annotate(t, length);
+            annotate(t, length, strand[&e]);
             targets.push_back(std::move(t));
             own.push_back(&strand[&e]);
         }
