@@ -1,3 +1,3 @@
-#include "fuzz/entries/bank_entries.h"
+#include "entries/bank_entries.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_bank_entries)

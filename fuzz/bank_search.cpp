@@ -1,3 +1,3 @@
-#include "fuzz/entries/bank_search.h"
+#include "entries/bank_search.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_bank_search)

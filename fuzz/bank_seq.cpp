@@ -1,3 +1,3 @@
-#include "fuzz/entries/bank_seq.h"
+#include "entries/bank_seq.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_bank_seq)

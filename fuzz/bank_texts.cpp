@@ -1,3 +1,3 @@
-#include "fuzz/entries/bank_texts.h"
+#include "entries/bank_texts.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_bank_texts)

@@ -1,3 +1,3 @@
-#include "fuzz/entries/dictionary.h"
+#include "entries/dictionary.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_dictionary)

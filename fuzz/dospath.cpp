@@ -1,3 +1,3 @@
-#include "fuzz/entries/dospath.h"
+#include "entries/dospath.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_dospath)

@@ -1,3 +1,3 @@
-#include "fuzz/entries/entrylist.h"
+#include "entries/entrylist.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_entrylist)

@@ -1,3 +1,3 @@
-#include "fuzz/entries/keyscript.h"
+#include "entries/keyscript.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_keyscript)

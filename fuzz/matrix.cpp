@@ -1,3 +1,3 @@
-#include "fuzz/entries/matrix.h"
+#include "entries/matrix.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_matrix)

@@ -1,3 +1,3 @@
-#include "fuzz/entries/seqread.h"
+#include "entries/seqread.h"
 
 ORV_FUZZ_TARGET(fuzz::fuzz_seqread)

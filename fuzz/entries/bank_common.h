@@ -6,7 +6,7 @@
 
 #include "bank/bank.h"
 #include "bank/bankio.h"
-#include "fuzz/entries/common.h"
+#include "common.h"
 
 namespace fuzz {
 

@@ -2,7 +2,7 @@
 // bytes: LCALADR, LCALADR_RF, LCALFEACOOR1 and LCALFEACOOR, each into an
 // array of exactly the capacity it is told.
 #pragma once
-#include "fuzz/entries/bank_common.h"
+#include "bank_common.h"
 
 namespace fuzz {
 

@@ -2,7 +2,7 @@
 // index names (group 10) and LESTLI, with or without the reverse indexes.
 // The name searched for is the input's last part, after one more marker.
 #pragma once
-#include "fuzz/entries/bank_common.h"
+#include "bank_common.h"
 
 namespace fuzz {
 

@@ -1,6 +1,6 @@
 // The packed sequence reader over a bank built from the fuzzer's bytes.
 #pragma once
-#include "fuzz/entries/bank_common.h"
+#include "bank_common.h"
 
 namespace fuzz {
 

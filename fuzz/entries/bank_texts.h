@@ -3,7 +3,7 @@
 // texts of an entry (LRZAP1_9) and words of the word file, each into a
 // buffer of exactly the capacity it is told.
 #pragma once
-#include "fuzz/entries/bank_common.h"
+#include "bank_common.h"
 
 namespace fuzz {
 

@@ -90,8 +90,13 @@ inline std::vector<u8> read_file(std::string_view name) {
 
 inline void remove_file(std::string_view name) { std::remove(host_path(name).c_str()); }
 
+// Set by the replaying tests: turns a broken promise into their own
+// failure (it must not return) instead of the crash the fuzzer keeps.
+inline void (*on_broken)(const char* what, const char* file, int line) = nullptr;
+
 // A promise of the code under test did not hold: report it and crash.
 [[noreturn]] inline void broken(const char* what, const char* file, int line) {
+    if (on_broken) on_broken(what, file, line);
     std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, file, line);
     std::abort();
 }

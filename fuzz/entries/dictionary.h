@@ -4,7 +4,7 @@
 #pragma once
 #include "analysis/hexamer.h"
 #include "analysis/workspace.h"
-#include "fuzz/entries/common.h"
+#include "common.h"
 
 namespace fuzz {
 

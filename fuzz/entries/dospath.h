@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "fuzz/entries/common.h"
+#include "common.h"
 #include "platform/dos.h"
 
 namespace fuzz {

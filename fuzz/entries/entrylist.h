@@ -3,7 +3,7 @@
 #pragma once
 #include "analysis/workspace.h"
 #include "app/bankrun.h"
-#include "fuzz/entries/common.h"
+#include "common.h"
 #include "platform/dos.h"
 
 namespace fuzz {

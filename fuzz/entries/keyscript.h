@@ -1,6 +1,6 @@
 // The key script parser over a script made of the fuzzer's bytes.
 #pragma once
-#include "fuzz/entries/common.h"
+#include "common.h"
 #include "platform/keyscript.h"
 
 namespace fuzz {

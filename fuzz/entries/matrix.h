@@ -2,7 +2,7 @@
 // fuzzer's bytes. An unusable matrix file ends the program by design; the
 // exit hook turns that end into an exception, so the run goes on.
 #pragma once
-#include "fuzz/entries/common.h"
+#include "common.h"
 #include "splice/matrix.h"
 
 namespace fuzz {

@@ -1,6 +1,6 @@
 // The sequence file reader over a file made of the fuzzer's bytes.
 #pragma once
-#include "fuzz/entries/common.h"
+#include "common.h"
 #include "sequence/seqread.h"
 
 namespace fuzz {

@@ -66,17 +66,18 @@ i32 RPOSN(char* MAS_POS, i32 IDLMAX, i32 NPOS) {
     }
 
     // A failed read keeps the previous record's bytes; the count alone ends
-    // the loop, at L or at IDLMAX.
+    // the loop, at L or at IDLMAX, or the last record number there is.
     i32 count = 0;
     for (;;) {
-        lrdr2(MAS_, 8, A++);
+        lrdr2(MAS_, 8, A);
         unpackseq(MAS_, reinterpret_cast<char*>(MAS_S), kBasesPerRecord);
         int k = 0;
         for (; k < kBasesPerRecord; ++k) {
             if (count >= IDLMAX || count >= L) break;
             MAS_POS[count++] = static_cast<char>(MAS_S[k]);
         }
-        if (k < kBasesPerRecord) break;
+        if (k < kBasesPerRecord || A == INT32_MAX) break;
+        ++A;
     }
     MAS_POS[count] = '\0';
 
