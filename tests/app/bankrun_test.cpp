@@ -82,6 +82,7 @@ std::string genbank(const std::string& locus, const std::string& definition,
 //   4 BARE   no features at all
 //   5 SHORT  one direct CDS
 //   6 NONAME one direct CDS, no name record
+//   7 EMPTY  one direct CDS, no sequence
 struct BankDrive {
     TempDir dir;
     std::string seq = example_sequence();
@@ -96,7 +97,8 @@ struct BankDrive {
                     seq) +
             genbank("BARE", "No features", {}, seq) +
             genbank("SHORT", "Short name", {"     CDS             50..400"}, seq) +
-            genbank("NONAME", "", {"     CDS             100..300"}, seq);
+            genbank("NONAME", "", {"     CDS             100..300"}, seq) +
+            genbank("EMPTY", "No sequence", {"     CDS             1..30"}, "");
         write_file(dir / "entries.gb", flat);
         Result r = run(fs::path(ORV_BIN_DIR) / "orvellacite-mkbank",
                        {"--out", (dir / "GENBANK").string(), (dir / "entries.gb").string()}, dir.path, {});
@@ -163,7 +165,7 @@ TEST(BankRun, HowTheListEnds) {
         {"2\n5\n", "Enter", {5}},                  // the missing second number ends it
         {"3\n5 x 2\n", "Enter", {5}},              // so does a word
         {"3\n1 5 2\n", "Enter", {}},               // entry 1 is the bound, not an entry
-        {"2\n5 7\n", "Enter", {5}},                // 7 is past the last entry
+        {"2\n5 8\n", "Enter", {5}},                // 8 is past the last entry
         {"3\n5 2 5\n", "Esc", {5}},                // Esc after a pass
         {"3\n5 2 5\n", "Space text:q Enter", {5, 2, 5}},  // any other key goes on
         {"0\n5\n", "", {}},
@@ -210,4 +212,15 @@ TEST(BankRun, BundledBankAndList) {
     EXPECT_EQ(find_line(shot_lines(dir.path, "last"),
                         " 6: RATTUS NORVEGICUS ANDROGEN-RESPONSIVE PROTEIN PREC (L=590, 1 CDS/FT)"),
               1);
+}
+
+TEST(BankRun, EntryWithoutSequenceIsShownButNotAnalysed) {
+    BankDrive bank;
+    Result r = bank.run_list("2\n7 5\n", "shot:e7 Enter shot:e5 Enter");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(find_line(bank.shot("e7"), " 7: NO SEQUENCE" + std::string(39, ' ') + " (L=0, 1 CDS/FT)"), 1);
+    std::vector<std::string> s = bank.results();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0], header(7));  // the header alone: no pass ran
+    EXPECT_TRUE(starts(s[1], header(5)));
 }
