@@ -29,6 +29,8 @@ alignas(64) u8 st_file[DICT_BYTES];
 std::FILE* st_loaded_from;  // stream the memory copy came from
 bool st_loaded;
 long st_reads;
+alignas(64) u16 st_by_tail[1 << 20];
+bool st_by_tail_built;
 
 void load_dictionary() {
     std::memset(st_file, 0, sizeof st_file);
@@ -40,6 +42,27 @@ void load_dictionary() {
     }
     st_loaded_from = FRR;
     st_loaded = true;
+    st_by_tail_built = false;
+}
+
+// The same bits ordered by (c3..c6, c2, c1): word 16 g + c2 holds, at bit
+// c1, the hexamer (c1, c2, g). The 15 neighbours that change the first code
+// then lie in one word and those that change the second in one 32-byte
+// group, where the file order spreads them over 28 blocks.
+void build_by_tail() {
+    std::memset(st_by_tail, 0, sizeof st_by_tail);
+    for (u32 g8 = 0; g8 < 65536; g8 += 8) {  // eight tails at a time: one byte of each block
+        for (u32 b = 0; b < 256; ++b) {
+            unsigned byte = st_file[b * BLOCK_BYTES + (g8 >> 3)];
+            const u16 bit = static_cast<u16>(1u << (b >> 4));
+            while (byte) {
+                const u32 g = g8 + static_cast<u32>(std::countr_zero(byte));
+                st_by_tail[g * 16 + (b & 15)] |= bit;
+                byte &= byte - 1;
+            }
+        }
+    }
+    st_by_tail_built = true;
 }
 
 inline void ensure_loaded() {
@@ -64,6 +87,37 @@ inline void touch_block(int c1, int c2) {
         st_DAT = reinterpret_cast<const u16*>(st_file + (16 * c1 + c2) * BLOCK_BYTES);
         ++st_reads;
     }
+}
+
+// Moves the cache through `reads` changes of key, ending on (c1, c2).
+inline void jump_block(int c1, int c2, int reads) {
+    st_PS[0] = static_cast<i16>(c1);
+    st_PS[1] = static_cast<i16>(c2);
+    st_DAT = reinterpret_cast<const u16*>(st_file + (16 * c1 + c2) * BLOCK_BYTES);
+    st_reads += reads;
+}
+
+// The 14 neighbours that change the first (first = true) or the second code
+// of (c1, c2), visited in rising order of the new code v; bit v of `bits` is
+// set for each one in the dictionary. Every visit changes the block. True
+// when the count passed 36 on the way.
+bool visit_head(int& count, unsigned bits, bool first, int c1, int c2) {
+    const int kept = first ? c1 : c2;
+    const int n = std::popcount(bits);
+    if (count + n <= 36) {
+        count += n;
+        const int last = kept == 15 ? 14 : 15;
+        if (first) jump_block(last, c2, 14);
+        else jump_block(c1, last, 14);
+        return false;
+    }
+    for (int v = 1; v <= 15; ++v) {
+        if (v == kept) continue;
+        if (first) touch_block(v, c2);
+        else touch_block(c1, v);
+        if (((bits >> v) & 1u) && ++count > 36) return true;
+    }
+    return true;
 }
 
 inline int bit_at(u32 index) { return (st_file[index >> 3] >> (index & 7)) & 1; }
@@ -138,7 +192,8 @@ int STRONG_TEST() {
 
     // All codes 1..15: the neighbours that change positions 6 to 3 share the
     // hexamer's own block, so they are counted in bulk; those that change
-    // positions 2 and 1 each read a block and are visited in order, so that
+    // positions 2 and 1 each read a block: they are counted from the tail
+    // order, and visited one by one only where the count passes 36, so that
     // the cache key and the block reads follow the literal count exactly.
     const int c1 = P1[0], c2 = P1[1], c3 = P1[2], c4 = P1[3], c5 = P1[4], c6 = P1[5];
     const u32 n0 = hexamer_index(P1);
@@ -156,16 +211,12 @@ int STRONG_TEST() {
     for (int v = 1; v <= 15; ++v)
         if (v != c3) count += bit_at(n0 + (u32(v - c3) << 12));
     if (count > 36) return 37;
-    for (int v = 1; v <= 15; ++v) {
-        if (v == c2) continue;
-        touch_block(c1, v);
-        if (bit_at(n0 + (u32(v - c2) << 16)) && ++count > 36) return 37;
-    }
-    for (int v = 1; v <= 15; ++v) {
-        if (v == c1) continue;
-        touch_block(v, c2);
-        if (bit_at(n0 + (u32(v - c1) << 20)) && ++count > 36) return 37;
-    }
+    if (!st_by_tail_built) build_by_tail();
+    const u16* group = st_by_tail + (n0 & 0xFFFFu) * 16;
+    unsigned second = 0;
+    for (int v = 1; v <= 15; ++v) second |= ((group[v] >> c1) & 1u) << v;
+    if (visit_head(count, second & ~(1u << c2), false, c1, c2)) return 37;
+    if (visit_head(count, group[c2] & 0xFFFEu & ~(1u << c1), true, c1, c2)) return 37;
     return count;
 }
 
