@@ -77,7 +77,10 @@ char reader_letter(char c) { return std::strchr("ACGTUMRWSYKVHDBXN", c) ? c : 'N
 bool write_sequence_file(const fs::path& path, const std::string& name, const std::string& letters) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    std::fprintf(f, ">%s\n", name.c_str());
+    // The context word FIL makes the reader take the title as the name line
+    // whatever the name holds (a name of few alphabet letters would read as
+    // sequence).
+    std::fprintf(f, ">%s FILE\n", name.c_str());
     std::string line;
     for (size_t i = 0; i < letters.size(); i += 60) {
         line.clear();
