@@ -209,9 +209,18 @@ TEST(UserRun, ScreenRowsAfterEachPass) {
     EXPECT_EQ(find_line(direct, " Bank CDS map: "), 2);
     EXPECT_EQ(find_line(direct, " Frame Maps: "), 5);
     EXPECT_EQ(find_line(direct, " Exon debug info:"), 13);
+    EXPECT_EQ(find_line(direct, " Possible coding regions:"), 15);
+    EXPECT_EQ(find_line(direct, " Possible gene:"), 17);
+    EXPECT_EQ(find_line(direct, " Coding regions data:"), 21);
+    // The Svf coding sequence, 84..401, is the one region and the gene.
+    EXPECT_EQ(find_line(direct, "  Start:     84  "), 22);
+    EXPECT_EQ(find_line(direct, "  End:      401  "), 23);
+    EXPECT_EQ(find_line(direct, " Assembled gene:84-401 "), 26);
     EXPECT_EQ(find_line(inverted, " User SEQ, inverted strand (length 590)"), 1);
     EXPECT_LT(find_line(inverted, "direct strand"), 0);
+    EXPECT_LT(find_line(inverted, "84-401"), 0);
     EXPECT_EQ(find_line(inverted, " Frame Maps: "), 5);
+    EXPECT_EQ(find_line(inverted, " Coding regions data:"), 21);
 }
 
 TEST(UserRun, InvertedStrandIsTheReverseComplement) {
