@@ -68,7 +68,7 @@ int getche();
 int cscanf(const char* format, ...) __attribute__((format(scanf, 1, 2)));
 // Reads a hidden line of at most `limit` characters (and at most 79) after
 // the prompt. Returns the text (valid until the next call), or null on Esc.
-char* getpass(const char* prompt, int limit);
+char* getpass(const char* prompt, int limit = 79);
 
 void out_sym(int ch);                       // glyph at the cursor, current colours
 void out_string(const u8* cells, int n);    // n (character, attribute) pairs at the cursor

@@ -81,15 +81,15 @@ TEST(Console, GprintfLeavesTheLastColumnFreeWhilePutchFillsIt) {
 }
 
 TEST(Console, ControlCharacters) {
-    struct Case { const char* name; std::vector<int> chars; bool by_putch; const char* row1; int x, y; };
+    struct Case { const char* name; std::vector<int> chars; bool by_putch; const char* row1; int x, y; int bell_ms = 0; };
     const Case cases[] = {
         {"tab writes nothing", {'a', 'b', 9, 'c'}, false, "abc     ", 4, 1},
-        {"bell writes nothing", {'a', 7, 'b'}, false, "ab      ", 3, 1},
+        {"bell writes nothing", {'a', 7, 'b'}, false, "ab      ", 3, 1, 250},
         {"carriage return", {'a', 'b', 'c', 13, 'X'}, false, "Xbc     ", 2, 1},
         {"newline", {'a', 10, 'b'}, false, "a       ", 2, 2},
         {"putch newline", {'a', 10, 'b'}, true, "a       ", 2, 2},
         {"putch return", {'a', 'b', 13, 'X'}, true, "Xb      ", 2, 1},
-        {"putch backspace, tab, bell, 1, 127", {'a', 8, 9, 7, 1, 127, 'b'}, true, "ab      ", 3, 1},
+        {"putch backspace, tab, bell, 1, 127", {'a', 8, 9, 7, 1, 127, 'b'}, true, "ab      ", 3, 1, 150},
         {"putch Cyrillic and frame codes", {0x80, 0xAF, 0xB0, 0xDF, 0xE0, 0xF1}, true,
          "\x80\xAF\xB0\xDF\xE0\xF1  ", 7, 1},
     };
@@ -109,6 +109,14 @@ TEST(Console, ControlCharacters) {
         EXPECT_EQ(wherex(), c.x) << c.name;
         EXPECT_EQ(wherey(), c.y) << c.name;
         EXPECT_TRUE(rect_drawn(10, 5, 17, 6)) << c.name;
+        const auto& tones = platform::tones();
+        if (c.bell_ms) {
+            ASSERT_EQ(tones.size(), 1u) << c.name;
+            EXPECT_EQ(tones[0].frequency, 50) << c.name;
+            EXPECT_EQ(tones[0].milliseconds, c.bell_ms) << c.name;
+        } else {
+            EXPECT_TRUE(tones.empty()) << c.name;
+        }
     }
 }
 

@@ -208,6 +208,7 @@ struct Edit {
     int result;
     const char* text;    // buf as a C string
     const char* screen;  // the edited row from the start column
+    int bells = 0;       // characters refused: no room in buf or in the row
 };
 
 }  // namespace
@@ -225,9 +226,9 @@ TEST(LineEditor, EditingKeys) {
         {"text:abcd Left Del Del Del Enter", 40, 3, "abc", "abc   "},
         {"Right Left text:z Enter", 40, 1, "z", "z     "},
         {"text:ab Up text:c Enter", 40, 4, "ab", "ab c  "},  // the byte 0 draws nothing
-        {"text:abcdef Enter", 4, 3, "abc", "abc   "},
-        {"text:ab Left Left text:XYZ Enter", 4, 3, "Xab", "Xab   "},
-        {typed_35.c_str(), 100, 30, thirty.c_str(), nullptr},
+        {"text:abcdef Enter", 4, 3, "abc", "abc   ", 3},
+        {"text:ab Left Left text:XYZ Enter", 4, 3, "Xab", "Xab   ", 2},
+        {typed_35.c_str(), 100, 30, thirty.c_str(), nullptr, 5},
     };
     for (const Edit& c : cases) {
         start({.keys = c.keys});
@@ -243,6 +244,7 @@ TEST(LineEditor, EditingKeys) {
         EXPECT_EQ(ch_at(10, 6), ' ') << c.keys;
         // The editor's clreol paints the rest of the row black; the text is drawn.
         EXPECT_TRUE(rect_drawn(10, 5, 10 + int(std::strlen(c.text)) - 1, 5)) << c.keys;
+        EXPECT_EQ(int(platform::tones().size()), c.bells) << c.keys;
     }
 }
 

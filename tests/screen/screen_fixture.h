@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "screen/console.h"
+#include "screen/mouse.h"
 #include "screen/windows.h"
 
 namespace screen_test {
@@ -26,6 +28,9 @@ struct Start {
 
 // platform::init and ini_okno: the shaded screen, no window open.
 inline int start(const Start& s = {}) {
+    // Each start saves the driver state again; the program starts only once.
+    std::free(mouse_saved_state);
+    mouse_saved_state = nullptr;
     platform::Settings settings;
     settings.display = "headless";
     settings.adapter = s.adapter;
