@@ -7,6 +7,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "screen/console.h"
+#include "screen/input.h"
 #include "screen/windows.h"
 #include "sequence/seqread.h"
 #include "sequence/translate.h"
@@ -15,7 +16,6 @@ namespace app {
 
 namespace {
 
-constexpr int ESC = 283;
 constexpr const char* title = " Orvellacite K-tuple DNA Block Marker v2.0 ";
 
 void show_heading(const char* heading) {
@@ -39,7 +39,7 @@ void run_pass(int length, const PassInfo& info, const UserRunHooks& hooks) {
 }  // namespace
 
 void wait_for_esc() {
-    while (bios::bioskey(0) != ESC) {
+    while (bios::bioskey(0) != KEY_ESC) {
     }
 }
 

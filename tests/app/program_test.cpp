@@ -383,3 +383,18 @@ TEST(StartUp, DictionaryPlaces) {
         EXPECT_EQ(s[0], DIRECT_SVF + " Can't reveal exact coding regions..\r\n");
     }
 }
+
+TEST(StartUp, MatricesFromTheInstalledFolder) {
+    Drive drive;
+    fs::create_directories(drive / "shots");
+    TempDir none;
+    const std::string keys = "Enter text:svf.seq Enter Esc Esc";
+    ASSERT_EQ(run_in_child(drive.dir.path, none.path, keys), 0);
+    std::string with_local = drive.results();
+    TempDir data;
+    for (const char* m : {"accep.mat", "donor.mat"}) fs::rename(drive / m, data / m);
+    EXPECT_EQ(run_in_child(drive.dir.path, data.path, keys), 0);
+    EXPECT_EQ(drive.results(), with_local);
+    // Nowhere at all: the first pass that needs a matrix ends the program.
+    EXPECT_EQ(run_in_child(drive.dir.path, none.path, keys), 1);
+}
