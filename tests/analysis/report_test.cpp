@@ -2,6 +2,7 @@
 // text, the grid labels and the weight profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,11 +155,11 @@ TEST(Report, GridLabels) {
         Env env{Dictionary{}};
         const float koeff = static_cast<float>(560.0 / c.IDL1);
         auto x_of = [&](int m) { return 50 + static_cast<int>(m * static_cast<double>(koeff)); };
-        std::vector<bool> line_column(700, false);
+        std::vector<bool> line_column(612, false);
         for (int m = 0; m < c.IDL1; m += 100) line_column[x_of(m)] = true;
         auto label_at = [&](int m, int dx, int dy, int colour, int chars) {
             for (int yy = 70 + dy; yy < 70 + dy + 8; ++yy)
-                for (int xx = x_of(m) + dx; xx < x_of(m) + dx + 8 * chars; ++xx)
+                for (int xx = std::max(x_of(m) + dx, 0); xx < std::min(x_of(m) + dx + 8 * chars, 612); ++xx)
                     if (!line_column[xx] && env.pixel(xx, yy) == colour) return true;
             return false;
         };
