@@ -118,7 +118,7 @@ int search_filename(const char* mask, char* name, int capacity) {
     }
 
     // The list is searched with what was typed, which may hold a directory.
-    char mask_used[FILENAME_LEN + 1];
+    char mask_used[81];  // a prompt row holds at most 79 characters
     set_name(mask_used, sizeof mask_used, name);
     const int rows = std::min(count, LIST_ROWS);
     if (!open_okno0(6, 30, 3, rows + 2, 0, 14, " Directory List ")) {
