@@ -96,7 +96,8 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Env::Env(const Dictionary& dict, const std::string& accep, const std::string& donor) {
+Env::Env(const Dictionary& dict, const std::string& accep, const std::string& donor,
+         const std::string& adapter) {
     static std::atomic<int> serial{0};
     folder_ = fs::temp_directory_path() /
               ("orv-analysis-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
@@ -111,6 +112,7 @@ Env::Env(const Dictionary& dict, const std::string& accep, const std::string& do
 
     platform::Settings settings;
     settings.display = "headless";
+    settings.adapter = adapter;
     settings.drives['C' - 'A'] = folder_.string();
     platform::init(settings);
     ini_okno();

@@ -24,7 +24,8 @@ long hexamer_bit(const char* text);
 class Env {
 public:
     // Matrices from tests/analysis/data unless other texts are given.
-    explicit Env(const Dictionary& dict, const std::string& accep = "", const std::string& donor = "");
+    explicit Env(const Dictionary& dict, const std::string& accep = "", const std::string& donor = "",
+                 const std::string& adapter = "vga");
     ~Env();
     std::filesystem::path folder() const { return folder_; }
     std::string results();           // the results file's bytes so far

@@ -134,6 +134,19 @@ TEST(Pass, HandWorkedSection) {
     EXPECT_EQ(env.pixel(column(200), 250), 0);
 }
 
+TEST(Pass, ShortScreenShowsNoDataRowsAndWritesTheSameFile) {
+    // 350 lines: the window has fewer than 30 rows. The data rows are left
+    // out; the gene text follows the last output on the screen.
+    Env env(hand_dictionary(), acceptor_matrix(101), donor_matrix(101), "ega");
+    ASSERT_LT(MAXY, 30);
+    const std::string seq = hand_sequence();
+    env.put_sequence(seq);
+    SEARCH_REGIONS(static_cast<int>(seq.size()), 0);
+    EXPECT_EQ(env.results(), hand_section());
+    EXPECT_EQ(window_row(17).substr(0, 15 + 40), " Possible gene:" + repeat("A", 40));
+    EXPECT_EQ(platform::screen_text().find("Coding regions data"), std::string::npos);
+}
+
 TEST(Pass, EscStopsThePassWhereItIsSeen) {
     const std::string seq = hand_sequence();
     const std::string big_report = hand_section().substr(0, hand_section().find(" Assembled gene:"));
