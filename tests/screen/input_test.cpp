@@ -136,21 +136,27 @@ TEST(LineChoice, ReactReturnsAfterEachMove) {
     expect_choice({"Enter", 1, KEY_ENTER}, true);
 }
 
-TEST(WordChoice, KeysMoveAlongAndBetweenLines) {
-    struct Case { const char* keys; const char* word; int line, number; };
+TEST(WordChoice, KeysAndMouseMoveAlongAndBetweenLines) {
+    // Row 10 is pixels 127..140; alpha is x 161..200, beta 209..240.
+    struct Case { const char* keys; const char* word; int line, number; bool mouse = false; };
     for (const Case c : {Case{"Enter", "alpha", 1, 1}, Case{"Right Enter", "beta", 1, 2},
                          Case{"Right Right Right Right Enter", "gamma", 1, 3},
                          Case{"Right Left Left Enter", "alpha", 1, 1}, Case{"Down Enter", "one", 2, 1},
-                         Case{"Right Right Down Enter", "two", 2, 2}, Case{"Esc", nullptr, 0, 0}}) {
-        start({.keys = c.keys});
+                         Case{"Right Right Down Enter", "two", 2, 2}, Case{"Esc", nullptr, 0, 0},
+                         Case{"mouse:190,135 left", "alpha", 1, 1, true},  // still over the word
+                         Case{"mouse:230,135 left", "beta", 1, 2, true},
+                         Case{"mouse:170,150 left", "one", 2, 1, true}, Case{"right", nullptr, 0, 0, true}}) {
+        start({.keys = c.keys, .mouse = c.mouse});
         tek_word = 0;
         ASSERT_EQ(open_okno(20, 50, 10, 11, 1, 15), 1);
         gprintf(" alpha beta  gamma\n one two");
         gotoxy(1, 1);
+        const Snapshot before = Snapshot::take();
         int line = 0, number = 0, key = 0;
         const char* got = get_okno_word(&line, &number, &key);
+        EXPECT_TRUE(Snapshot::take() == before) << c.keys << ": the highlight is gone";
         if (!c.word) {
-            EXPECT_EQ(got, nullptr);
+            EXPECT_EQ(got, nullptr) << c.keys;
             continue;
         }
         ASSERT_NE(got, nullptr) << c.keys;
