@@ -22,6 +22,15 @@ const char* const dictionary_places[] = {
 
 std::string data_dir = ORV_DATA_DIR;
 
+// Closes the dictionary and the results file. Also run at exit, since an
+// unusable matrix file ends the program from inside a pass.
+void close_files() {
+    if (FRR) std::fclose(FRR);
+    if (FWRITE) std::fclose(FWRITE);
+    FRR = nullptr;
+    FWRITE = nullptr;
+}
+
 }  // namespace
 
 void set_data_dir(const char* host_dir) {
@@ -42,6 +51,8 @@ std::FILE* open_dictionary() {
 }
 
 void start_up() {
+    static const bool close_at_exit = std::atexit(close_files) == 0;
+    (void)close_at_exit;
     graphdriver = 0;
     ini_okno();
     FRR = open_dictionary();
@@ -54,10 +65,7 @@ void start_up() {
 }
 
 void shut_down() {
-    if (FRR) std::fclose(FRR);
-    if (FWRITE) std::fclose(FWRITE);
-    FRR = nullptr;
-    FWRITE = nullptr;
+    close_files();
     close_okno();
     textbackground(0);
     textcolor(2);
