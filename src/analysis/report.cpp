@@ -93,13 +93,14 @@ void OUTPUT_FUNCTION(int xshift, int yshift, float koeff, int IDL1) {
     if (scale < 2) scale = 1;
 
     // Every column is cleared and redrawn whole, so only the last index
-    // that falls on a pixel column shows: draw that one.
+    // that falls on a pixel column shows: draw that one, clearing only the
+    // rows below its bar.
     int frame = 0;  // a column before any weighted one keeps frame 0's colour
     int pending_x = 0, pending_frame = 0, pending_h = 0;
     bool pending = false;
     auto flush = [&] {
         bgi::setcolor(0);
-        bgi::line(pending_x, yshift + 1, pending_x, yshift + 31);
+        if (pending_h < 30) bgi::line(pending_x, yshift + 2 + pending_h, pending_x, yshift + 31);
         bgi::setcolor(pending_frame + 2);
         bgi::line(pending_x, yshift + 1, pending_x, yshift + 1 + pending_h);
     };
