@@ -20,6 +20,7 @@ void start(const char* mouse, const char* keys = "") {
     DriverPresent = NumberOfButtons = MouseX = MouseY = MouseButton = 0;
     WhichButton = MousePressed = MouseWhereX = MouseWhereY = MouseMovedX = MouseMovedY = 0;
     MouseXSpeed = MouseYSpeed = MouseDoubleThreshold = 0;
+    std::free(mouse_saved_state);  // the block of an earlier StartMouse
     mouse_saved_state = nullptr;
 }
 
