@@ -402,6 +402,14 @@ int run_batch(const BatchOptions& opt) {
     if (int status = check_data_files(opt)) return status;
     std::vector<Input> inputs;
     if (int status = check_inputs(opt, &inputs)) return status;
+    // The results file is created before the inputs are read: it must not be one.
+    for (const std::string& file : opt.files) {
+        std::error_code ec;
+        if (fs::equivalent(opt.out, file, ec)) {
+            fail_line("--out %s is the input %s", opt.out.c_str(), file.c_str());
+            return BATCH_USAGE_ERROR;
+        }
+    }
     std::string tmpl = (fs::temp_directory_path() / "orvellacite-batch.XXXXXX").string();
     if (!mkdtemp(tmpl.data())) {
         fail_line("cannot make a work folder %s: %s", tmpl.c_str(), std::strerror(errno));

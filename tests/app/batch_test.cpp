@@ -137,6 +137,7 @@ TEST(BatchTool, ExitStatuses) {
         {{"--data", data.path.string(), (work / "missing.seq").string()}, 2, "missing.seq"},
         {{"--data", data.path.string(), (work / "folder").string()}, 2, "folder"},
         {{"--data", data.path.string(), "--out", (work / "no/such/dir/r.res").string(), seq}, 2, "r.res"},
+        {{"--data", data.path.string(), "--out", (work / "./SVF.SEQ").string(), seq}, 2, "SVF.SEQ"},
         {{"--bogus", seq}, 2, "--bogus"},
         {{}, 2, "no sequence files"},
     };
@@ -148,6 +149,7 @@ TEST(BatchTool, ExitStatuses) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+    EXPECT_EQ(read_file(work / "SVF.SEQ"), read_file(fs::path(ORV_SOURCE_DIR) / "examples" / "svf.seq"));
     Result help = run_batch({"--help"}, work.path);
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--jobs N"), std::string::npos);
