@@ -27,6 +27,7 @@ int bioskey(int cmd) {
     switch (cmd) {
         case 0x00:  // read keystroke, waiting for one
         case 0x10: {
+            platform::internal::frontend().poll();
             while (g_keys.empty()) platform::wait_input();
             u16 code = g_keys.front();
             g_keys.pop_front();
