@@ -1,0 +1,61 @@
+// The sharding workflow run locally: its merged files equal one batch run
+// over the same records.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/harness.h"
+
+using namespace apptest;
+
+namespace {
+
+fs::path on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (!dir.empty() && fs::exists(fs::path(dir) / name)) return fs::path(dir) / name;
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(Workflow, ShardsMergeToOneRun) {
+    fs::path snakemake = on_path("snakemake");
+    if (snakemake.empty()) GTEST_SKIP() << "snakemake is not installed (Debian package snakemake)";
+    TempDir d;
+    fs::create_directories(d / "data");
+    install_data(d / "data");
+    // One multi-record flat file of the annotated examples, one FASTA file.
+    std::string flat;
+    for (const char* n : {"ddah", "svf", "ltbtnf"}) {
+        flat += read_file(fs::path(ORV_SOURCE_DIR) / "bench" / "peers" / (std::string(n) + ".gb"));
+    }
+    write_file(d / "many.gb", flat);
+    std::string fa;
+    for (const char* n : {"svf.seq", "ddah.seq"}) {
+        fa += read_file(fs::path(ORV_SOURCE_DIR) / "examples" / n);
+    }
+    write_file(d / "two.fa", fa);
+
+    std::string inputs = (d / "many.gb").string() + " " + (d / "two.fa").string();
+    Result r = run(snakemake,
+                   {"-s", (fs::path(ORV_SOURCE_DIR) / "workflow" / "Snakefile").string(), "--cores", "3",
+                    "--quiet", "--directory", d.path.string(), "--config", "inputs=" + inputs, "shards=3",
+                    "batch=" + (fs::path(ORV_BIN_DIR) / "orvellacite-batch").string(),
+                    "data=" + (d / "data").string(), "tile=3000,300"},
+                   d.path, {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    r = run_batch({"--data", "data", "--records", "--tile", "3000,300", "--out", "one.res", "--gff3", "one.gff3",
+                   "--proteins", "one.fa", "many.gb", "two.fa"},
+                  d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string merged = read_file(d / "orvellacite" / "EXONS.RES");
+    EXPECT_NE(merged.find("(file ltbtnf:5501-8500)"), std::string::npos);
+    EXPECT_EQ(merged, read_file(d / "one.res"));
+    EXPECT_EQ(read_file(d / "orvellacite" / "regions.gff3"), read_file(d / "one.gff3"));
+    EXPECT_EQ(read_file(d / "orvellacite" / "proteins.fa"), read_file(d / "one.fa"));
+}
