@@ -72,7 +72,11 @@ void set_up() {
                       fs::copy_options::overwrite_existing);
     }
     fs::path bundled_dict = src / "data/PREP16_6.wrk";
-    if (fs::exists(bundled_dict) && fs::file_size(bundled_dict) == 2097152) {
+    // ORV_BENCH_DICT=generated measures with the generated dictionary even
+    // when the bundled one exists.
+    const char* choice = std::getenv("ORV_BENCH_DICT");
+    const bool generated = choice && std::string(choice) == "generated";
+    if (!generated && fs::exists(bundled_dict) && fs::file_size(bundled_dict) == 2097152) {
         fs::copy_file(bundled_dict, work / "PREP16_6.wrk", fs::copy_options::overwrite_existing);
         dictionary_source = "data/PREP16_6.wrk";
     } else {
