@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,57 @@ TEST(Pass, ShortScreenShowsNoDataRowsAndWritesTheSameFile) {
     EXPECT_EQ(env.results(), hand_section());
     EXPECT_EQ(window_row(17).substr(0, 15 + 40), " Possible gene:" + repeat("A", 40));
     EXPECT_EQ(platform::screen_text().find("Coding regions data"), std::string::npos);
+}
+
+TEST(Pass, CandidateLengthAndDensityLimits) {
+    // A background of C, G and T (no ATG, AG or stop), an acceptor at
+    // position a (CAG before it) and a stop codon whose right site is b. The
+    // candidate a..b of a frame other than the stop's is drawn on its row when
+    // it is 20 letters or longer and 3 x hits / length - 0.6 is not negative.
+    struct Case { int length, hits; bool drawn; };
+    const Case cases[] = {{20, 4, true}, {20, 3, false}, {19, 5, false}, {21, 5, true}};
+    for (const Case& c : cases) {
+        const int IDL1 = 100, a = 41, b = a + c.length - 1;
+        std::mt19937 rng(static_cast<unsigned>(c.length * 10 + c.hits));
+        std::string seq;
+        for (int i = 0; i < IDL1; ++i) seq += "CGT"[rng() % 3];
+        auto put = [&](int at, const char* text) {
+            for (int k = 0; text[k]; ++k) seq[static_cast<std::size_t>(at + k)] = text[k];
+        };
+        put(a - 4, "CAG");
+        put(b, "TAAC");
+        const int stop_frame = (b + 4) % 3;
+        const int f = (stop_frame + 1) % 3;
+        // The first `hits` codon starts of frame f in the region become hits.
+        Dictionary dict;
+        std::vector<std::string> chosen;
+        std::vector<int> rows;
+        for (int r = a - 1; r <= b - 1; ++r)
+            if ((r + 4) % 3 == f) rows.push_back(r);
+        auto hexamer = [&](int r) {
+            char amino[8];
+            NUK_AKO(seq.c_str() + r, 18, amino);
+            return std::string(amino);
+        };
+        for (int k = 0; k < c.hits; ++k) {
+            chosen.push_back(hexamer(rows[k]));
+            ASSERT_EQ(chosen.back().size(), 6u);
+            dict.set(chosen.back().c_str());
+        }
+        Env env(dict, acceptor_matrix(0), donor_matrix(101));
+        env.put_sequence(seq);
+        SEARCH_REGIONS(IDL1, 0);
+        ASSERT_EQ(NSITEL, 2);
+        ASSERT_EQ(LEFTKOOR[1], a);
+        ASSERT_EQ(NSITER, 2);
+        ASSERT_EQ(RIGHTKOOR[0], b);
+        int hits = 0;
+        for (int r = a - 1; r <= b - 1; ++r) hits += FRAME_MAP[r][f] == 1;
+        ASSERT_EQ(hits, c.hits) << "a window of the region shares a chosen hexamer";
+        const float koeff = static_cast<float>(560.0 / IDL1);
+        const int x = 50 + static_cast<int>((a + b) / 2 * static_cast<double>(koeff));
+        EXPECT_EQ(env.pixel(x, 185 + 5 * f) == f + 2, c.drawn) << c.length << " " << c.hits;
+    }
 }
 
 TEST(Pass, EscStopsThePassWhereItIsSeen) {
