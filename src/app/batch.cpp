@@ -300,6 +300,8 @@ const char* batch_usage() {
            "                 9998) overlapping by OVERLAP\n"
            "  --compare      score each record's direct-strand gene against its direct-strand\n"
            "                 CDS features; prints the table (implies --records)\n"
+           "  --bank DIR --entries FILE.nom  analyse the listed entries of the bank folder\n"
+           "                 DIR (GENBANK) as records, named entryN, with their CDS\n"
            "  --jobs N       analyse with N processes (default 1)\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
@@ -347,7 +349,8 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
             continue;
         }
         if (arg != "--out" && arg != "--data" && arg != "--png" && arg != "--jobs" &&
-            arg != "--gff3" && arg != "--proteins" && arg != "--tile") {
+            arg != "--gff3" && arg != "--proteins" && arg != "--tile" && arg != "--bank" &&
+            arg != "--entries") {
             *error = "unknown option " + arg;
             return ParseResult::error;
         }
@@ -366,6 +369,8 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
         if (arg == "--data") opt->data_dir = value;
         if (arg == "--png") opt->png_dir = value;
         if (arg == "--gff3") opt->gff3 = value;
+        if (arg == "--bank") opt->bank = value;
+        if (arg == "--entries") opt->entries = value;
         if (arg == "--proteins") opt->proteins = value;
         if (arg == "--tile" && !parse_tile(value, &opt->tile_length, &opt->tile_overlap)) {
             *error = "--tile needs LENGTH,OVERLAP with 100 <= LENGTH <= 9998 and OVERLAP < LENGTH";
@@ -376,7 +381,11 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
             return ParseResult::error;
         }
     }
-    if (opt->files.empty()) {
+    if (opt->entries.empty() != opt->bank.empty()) {
+        *error = "--bank and --entries go together";
+        return ParseResult::error;
+    }
+    if (opt->files.empty() && opt->entries.empty()) {
         *error = "no sequence files given";
         return ParseResult::error;
     }

@@ -19,6 +19,8 @@ struct BatchOptions {
     bool records = false;  // every record of a multi-record file on its own
     bool compare = false;  // score the direct-strand genes against the CDS features
     long tile_length = 0, tile_overlap = 0;  // windows of long records; 0: none
+    std::string bank;      // bank folder (GENBANK) of the entry list
+    std::string entries;   // entry list *.nom analysed as records; empty: none
     std::vector<std::string> files;  // host paths, in input order
 };
 

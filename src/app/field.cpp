@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/bankrecords.h"
 #include "app/compare.h"
 #include "app/gff3.h"
 #include "app/proteins.h"
@@ -98,7 +99,7 @@ bool append_part(std::FILE* out, const fs::path& path) {
 }
 
 bool records_mode(const BatchOptions& opt) {
-    return opt.records || opt.compare || opt.tile_length > 0;
+    return opt.records || opt.compare || opt.tile_length > 0 || !opt.entries.empty();
 }
 
 }  // namespace
@@ -136,6 +137,8 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
     std::vector<FieldFile> out;
     std::error_code ec;
     fs::create_directories(dir, ec);
+    // The files' records, then the bank entries.
+    std::vector<std::pair<std::vector<Record>, std::string>> sources;
     for (const FieldFile& file : *files) {
         std::string text, error;
         std::vector<Record> records;
@@ -147,8 +150,21 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
             say("%s: %s", file.host.string(), error);
             return BATCH_USAGE_ERROR;
         }
+        sources.push_back({std::move(records), file.name});
+    }
+    if (!opt.entries.empty()) {
+        std::vector<Record> records;
+        std::string error;
+        if (!read_bank_entries(opt.bank, opt.entries, &records, &error)) {
+            say("%s%s", error);
+            return error.find("not in the bank") != std::string::npos ? BATCH_USAGE_ERROR
+                                                                       : BATCH_DATA_ERROR;
+        }
+        sources.push_back({std::move(records), "entry"});
+    }
+    for (auto& [records, file_name] : sources) {
         for (Record& r : records) {
-            std::string id = r.id.empty() ? file.name : r.id;
+            std::string id = r.id.empty() ? file_name : r.id;
             std::string seqid = unique_name(gff3_seqid(id), &used);
             long total = static_cast<long>(r.letters.size());
             std::vector<Window> windows;
