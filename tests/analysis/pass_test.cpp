@@ -150,11 +150,16 @@ TEST(Pass, ShortScreenShowsNoDataRowsAndWritesTheSameFile) {
 
 TEST(Pass, CandidateLengthAndDensityLimits) {
     // A background of C, G and T (no ATG, AG or stop), an acceptor at
-    // position a (CAG before it) and a stop codon whose right site is b. The
-    // candidate a..b of a frame other than the stop's is drawn on its row when
-    // it is 20 letters or longer and 3 x hits / length - 0.6 is not negative.
-    struct Case { int length, hits; bool drawn; };
-    const Case cases[] = {{20, 4, true}, {20, 3, false}, {19, 5, false}, {21, 5, true}};
+    // position a (CAG before it) or a start codon there, and a stop codon
+    // whose right site is b. The candidate a..b of frame f (not the stop's)
+    // is drawn on its row when it is 20 letters or longer, 3 x hits / length
+    // - 0.6 is not negative, and f is the start codon's frame (41 + 3) mod 3
+    // = 2; an acceptor opens every frame.
+    struct Case { bool start_codon; int length, hits, f; bool drawn; };
+    const Case cases[] = {
+        {false, 20, 4, 2, true}, {false, 20, 3, 2, false}, {false, 19, 5, 2, false}, {false, 21, 5, 0, true},
+        {false, 20, 4, 0, true}, {true, 20, 4, 2, true}, {true, 20, 4, 0, false},
+    };
     for (const Case& c : cases) {
         const int IDL1 = 100, a = 41, b = a + c.length - 1;
         std::mt19937 rng(static_cast<unsigned>(c.length * 10 + c.hits));
@@ -163,10 +168,11 @@ TEST(Pass, CandidateLengthAndDensityLimits) {
         auto put = [&](int at, const char* text) {
             for (int k = 0; text[k]; ++k) seq[static_cast<std::size_t>(at + k)] = text[k];
         };
-        put(a - 4, "CAG");
+        if (c.start_codon) put(a - 2, "CATG");  // the A at position a
+        else put(a - 4, "CAG");                // the G at position a - 1
         put(b, "TAAC");
-        const int stop_frame = (b + 4) % 3;
-        const int f = (stop_frame + 1) % 3;
+        const int f = c.f;
+        ASSERT_NE(f, (b + 4) % 3) << "the stop's own frame ends there";
         // The first `hits` codon starts of frame f in the region become hits.
         Dictionary dict;
         std::vector<std::string> chosen;
@@ -195,7 +201,8 @@ TEST(Pass, CandidateLengthAndDensityLimits) {
         ASSERT_EQ(hits, c.hits) << "a window of the region shares a chosen hexamer";
         const float koeff = static_cast<float>(560.0 / IDL1);
         const int x = 50 + static_cast<int>((a + b) / 2 * static_cast<double>(koeff));
-        EXPECT_EQ(env.pixel(x, 185 + 5 * f) == f + 2, c.drawn) << c.length << " " << c.hits;
+        EXPECT_EQ(env.pixel(x, 185 + 5 * f) == f + 2, c.drawn)
+            << c.start_codon << " " << c.length << " " << c.hits << " " << f;
     }
 }
 
