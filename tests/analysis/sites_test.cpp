@@ -105,3 +105,34 @@ TEST(Sites, EveryAtgOfALongRunIsKept) {
     EXPECT_EQ(LEFTKOOR[NSITEL - 1], 9997);
     EXPECT_EQ(RIGHTKOOR[NSITER - 1], 9999);
 }
+
+TEST(Sites, TicksAndLabels) {
+    // 560 letters: one pixel column per position. Each site's tick is six
+    // pixels long on its own row, at x = 50 + index + 1.
+    Env env(Dictionary{}, acceptor_matrix(0), donor_matrix(0));
+    std::string s(560, 'C');
+    auto put = [&](int at, const char* text) {
+        for (int k = 0; text[k]; ++k) s[static_cast<std::size_t>(at + k)] = text[k];
+    };
+    put(100, "ATG");  // start codon at index 100
+    put(200, "AG");   // acceptor: first exon base at index 202
+    put(301, "GT");   // donor: last exon base at index 300
+    put(400, "TAA");  // stop codon at index 400
+    find_sites(env, s);
+    struct Tick { int index, top, colour; };
+    const Tick ticks[] = {{100, 125, 10}, {202, 135, 10}, {300, 145, 12}, {400, 155, 12}};
+    for (const Tick& t : ticks) {
+        const int x = 50 + t.index + 1;
+        EXPECT_EQ(env.pixel(x, t.top - 1), 0) << t.index;
+        for (int y = t.top; y <= t.top + 5; ++y) EXPECT_EQ(env.pixel(x, y), t.colour) << t.index << " " << y;
+        EXPECT_EQ(env.pixel(x, t.top + 6), 0) << t.index;
+        EXPECT_EQ(env.pixel(x + 1, t.top), 0) << t.index;
+    }
+    // The labels, in colour 3 from x = 5 on each row.
+    for (int top : {125, 135, 145, 155}) {
+        int label_pixels = 0;
+        for (int y = top; y < top + 8; ++y)
+            for (int x = 5; x < 45; ++x) label_pixels += env.pixel(x, y) == 3;
+        EXPECT_GT(label_pixels, 10) << top;
+    }
+}
