@@ -212,3 +212,22 @@ TEST(Report, WeightProfile) {
     EXPECT_EQ(env.pixel(151, 259), 2);
     EXPECT_EQ(env.pixel(151, 260), 0);
 }
+
+TEST(Report, BankCdsIntervals) {
+    // 560 letters, one pixel per position: intervals on row 30, colour 15,
+    // except the rows of feature index 0.
+    Env env{Dictionary{}};
+    const i32 rows[3][3] = {{10, 40, 0}, {100, 200, 1}, {300, 350, 1}};
+    std::memcpy(_FTKOOR, rows, sizeof rows);
+    NFT = 3;
+    DRAW_BANK_CDS(50, 25, 1.0f, 560);
+    EXPECT_EQ(env.pixel(50 + 25, 30), 0);            // feature index 0
+    EXPECT_EQ(env.pixel(50 + 150, 30), 15);          // the line
+    EXPECT_EQ(env.pixel(50 + 100, 29), 15);          // the circle of radius 1 at its first end
+    EXPECT_EQ(env.pixel(50 + 100, 31), 15);
+    EXPECT_EQ(env.pixel(50 + 200, 30), 15);
+    EXPECT_EQ(env.pixel(50 + 201, 30), 15);          // the circle beside the last end
+    EXPECT_EQ(env.pixel(50 + 202, 30), 0);
+    EXPECT_EQ(env.pixel(50 + 325, 30), 15);
+    NFT = 0;
+}
