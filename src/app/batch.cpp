@@ -302,6 +302,8 @@ const char* batch_usage() {
            "                 CDS features; prints the table (implies --records)\n"
            "  --bank DIR --entries FILE.nom  analyse the listed entries of the bank folder\n"
            "                 DIR (GENBANK) as records, named entryN, with their CDS\n"
+           "  --overview FILE  draw every record's direct-strand gene beside its CDS as SVG\n"
+           "                 (implies --records)\n"
            "  --jobs N       analyse with N processes (default 1)\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
@@ -350,7 +352,7 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
         }
         if (arg != "--out" && arg != "--data" && arg != "--png" && arg != "--jobs" &&
             arg != "--gff3" && arg != "--proteins" && arg != "--tile" && arg != "--bank" &&
-            arg != "--entries") {
+            arg != "--entries" && arg != "--overview") {
             *error = "unknown option " + arg;
             return ParseResult::error;
         }
@@ -370,6 +372,7 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
         if (arg == "--png") opt->png_dir = value;
         if (arg == "--gff3") opt->gff3 = value;
         if (arg == "--bank") opt->bank = value;
+        if (arg == "--overview") opt->overview = value;
         if (arg == "--entries") opt->entries = value;
         if (arg == "--proteins") opt->proteins = value;
         if (arg == "--tile" && !parse_tile(value, &opt->tile_length, &opt->tile_overlap)) {

@@ -21,6 +21,7 @@ struct BatchOptions {
     long tile_length = 0, tile_overlap = 0;  // windows of long records; 0: none
     std::string bank;      // bank folder (GENBANK) of the entry list
     std::string entries;   // entry list *.nom analysed as records; empty: none
+    std::string overview;  // SVG picture of the records' genes and CDS; empty: none
     std::vector<std::string> files;  // host paths, in input order
 };
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "app/bankrecords.h"
 #include "app/compare.h"
 #include "app/gff3.h"
+#include "app/overview.h"
 #include "app/proteins.h"
 #include "app/records.h"
 
@@ -29,15 +31,15 @@ struct Piece {
     std::string seqid;   // GFF3 name of the record
     long offset;         // letters of the record before the file's
     long record_length;  // 0: the pass's length
-    int record;          // index into `annotated`, -1 for none
+    int record;          // index into `records`, -1 for a plain file
     int window;          // number of the window in its record
 };
 
 struct State {
     std::vector<Piece> pieces;  // one per analysed file
-    std::vector<Record> annotated;  // flat-file records (without their letters)
-    std::vector<long> analysed;     // letters of each annotated record analysed
-    std::vector<std::string> annotated_names;
+    std::vector<Record> records;     // every record (without its letters)
+    std::vector<long> analysed;      // letters of each record analysed
+    std::vector<std::string> names;  // GFF3 names of the records
     // Worker side.
     std::FILE* gff3 = nullptr;
     std::FILE* proteins = nullptr;
@@ -99,7 +101,8 @@ bool append_part(std::FILE* out, const fs::path& path) {
 }
 
 bool records_mode(const BatchOptions& opt) {
-    return opt.records || opt.compare || opt.tile_length > 0 || !opt.entries.empty();
+    return opt.records || opt.compare || opt.tile_length > 0 || !opt.entries.empty() ||
+           !opt.overview.empty();
 }
 
 }  // namespace
@@ -121,7 +124,7 @@ bool field_wanted(const BatchOptions& opt) {
 int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const fs::path& dir) {
     st = State();
     std::set<std::string> used;
-    for (const std::string* out : {&opt.gff3, &opt.proteins}) {
+    for (const std::string* out : {&opt.gff3, &opt.proteins, &opt.overview}) {
         if (out->empty()) continue;
         std::FILE* f = std::fopen(out->c_str(), "wb");
         if (!f) {
@@ -177,12 +180,9 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
                         std::to_string(total));
                 }
             }
-            int record = -1;
-            if (r.annotated) {
-                record = static_cast<int>(st.annotated.size());
-                st.annotated_names.push_back(seqid);
-                st.analysed.push_back(windows.back().offset + windows.back().length);
-            }
+            int record = static_cast<int>(st.records.size());
+            st.names.push_back(seqid);
+            st.analysed.push_back(windows.back().offset + windows.back().length);
             for (size_t w = 0; w < windows.size(); w++) {
                 std::string name = id;
                 if (windows.size() > 1) {
@@ -199,10 +199,12 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
                 st.pieces.push_back({seqid, windows[w].offset, total, record, static_cast<int>(w)});
             }
             r.letters.clear();
-            if (r.annotated) st.annotated.push_back(std::move(r));
+            st.records.push_back(std::move(r));
         }
     }
-    if (opt.compare && st.annotated.empty()) {
+    bool annotated = std::any_of(st.records.begin(), st.records.end(),
+                                 [](const Record& r) { return r.annotated; });
+    if (opt.compare && !annotated) {
         say("--compare: no GenBank or EMBL record with a feature table in the files%s", "");
         return BATCH_USAGE_ERROR;
     }
@@ -220,7 +222,7 @@ bool field_worker_begin(const BatchOptions& opt, const fs::path& dir) {
     st.progress = isatty(2) && st.total > 1;
     return open(!opt.gff3.empty(), "PART.GFF", &st.gff3) &&
            open(!opt.proteins.empty(), "PART.FA", &st.proteins) &&
-           open(opt.compare, "PART.GEN", &st.genes);
+           open(opt.compare || !opt.overview.empty(), "PART.GEN", &st.genes);
 }
 
 void field_worker_file(size_t index) {
@@ -272,9 +274,9 @@ int field_finish(const BatchOptions& opt, const std::vector<fs::path>& dirs) {
     };
     if (!opt.gff3.empty() && !join(opt.gff3, gff3_header(), "PART.GFF")) return BATCH_USAGE_ERROR;
     if (!opt.proteins.empty() && !join(opt.proteins, "", "PART.FA")) return BATCH_USAGE_ERROR;
-    if (!opt.compare) return BATCH_OK;
+    if (!opt.compare && opt.overview.empty()) return BATCH_OK;
 
-    std::vector<std::vector<Interval>> genes(st.annotated.size());
+    std::vector<std::vector<Interval>> genes(st.records.size());
     for (const fs::path& d : dirs) {
         std::ifstream in(d / "PART.GEN");
         int record;
@@ -283,10 +285,26 @@ int field_finish(const BatchOptions& opt, const std::vector<fs::path>& dirs) {
             if (record >= 0 && record < static_cast<int>(genes.size())) genes[record].push_back({first, last});
         }
     }
+    if (!opt.overview.empty()) {
+        std::vector<OverviewRow> rows;
+        for (size_t r = 0; r < st.records.size(); r++) {
+            rows.push_back({st.names[r], st.analysed[r], st.records[r].annotated,
+                            direct_cds_intervals(st.records[r]), genes[r]});
+        }
+        std::string svg = overview_svg(rows);
+        std::FILE* f = std::fopen(opt.overview.c_str(), "wb");
+        bool ok = f && std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
+        if ((f && std::fclose(f) != 0) || !ok) {
+            say("cannot write %s%s", opt.overview);
+            return BATCH_USAGE_ERROR;
+        }
+    }
+    if (!opt.compare) return BATCH_OK;
     std::vector<CompareRow> rows;
-    for (size_t r = 0; r < st.annotated.size(); r++) {
-        rows.push_back({st.annotated_names[r], st.analysed[r],
-                        score_intervals(st.analysed[r], direct_cds_intervals(st.annotated[r]), genes[r])});
+    for (size_t r = 0; r < st.records.size(); r++) {
+        if (!st.records[r].annotated) continue;
+        rows.push_back({st.names[r], st.analysed[r],
+                        score_intervals(st.analysed[r], direct_cds_intervals(st.records[r]), genes[r])});
     }
     std::fputs(compare_table(rows).c_str(), stdout);
     return std::fflush(stdout) == 0 ? BATCH_OK : BATCH_USAGE_ERROR;

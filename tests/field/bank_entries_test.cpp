@@ -47,8 +47,15 @@ TEST(BankEntries, SamePassesAsTheBankRun) {
 
 TEST(BankEntries, ComparisonAndErrors) {
     BankFolder bank;
-    Result r = run_batch({"--data", ".", "--compare", "--bank", "GENBANK", "--entries", "bank.nom"}, bank.d.path);
+    Result r = run_batch({"--data", ".", "--compare", "--bank", "GENBANK", "--entries", "bank.nom", "--overview",
+                          "o.svg"},
+                         bank.d.path);
     ASSERT_EQ(r.status, 0) << r.err;
+    std::string svg = read_file(bank.d / "o.svg");
+    size_t lines = 0;
+    for (size_t at = svg.find("<line "); at != std::string::npos; at = svg.find("<line ", at + 1)) lines++;
+    EXPECT_EQ(lines, 5u);  // one row per entry
+    EXPECT_NE(svg.find(">entry6</text>"), std::string::npos);
     for (const char* row : {"\nentry2 ", "\nentry6 ", "\ntotal "}) {
         EXPECT_NE(r.out.find(row), std::string::npos) << row << r.out;
     }

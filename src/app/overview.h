@@ -1,0 +1,22 @@
+// An overview picture of many records as SVG: one row per record, its
+// annotated direct-strand CDS above the line and the exons of its
+// direct-strand genes below, each row scaled to its own length.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/records.h"
+
+namespace app {
+
+struct OverviewRow {
+    std::string name;
+    long length;
+    bool annotated;                   // the record came with a feature table
+    std::vector<Interval> annotation;  // direct-strand CDS parts
+    std::vector<Interval> predicted;   // exons of the direct-strand genes
+};
+
+std::string overview_svg(const std::vector<OverviewRow>& rows);
+
+}  // namespace app
