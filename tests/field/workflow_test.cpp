@@ -59,3 +59,26 @@ TEST(Workflow, ShardsMergeToOneRun) {
     EXPECT_EQ(read_file(d / "orvellacite" / "regions.gff3"), read_file(d / "one.gff3"));
     EXPECT_EQ(read_file(d / "orvellacite" / "proteins.fa"), read_file(d / "one.fa"));
 }
+
+TEST(Workflow, ShardsABanksEntryList) {
+    fs::path snakemake = on_path("snakemake");
+    if (snakemake.empty()) GTEST_SKIP() << "snakemake is not installed (Debian package snakemake)";
+    TempDir d;
+    install_data(d.path);
+    fs::path bank = fs::path(ORV_SOURCE_DIR) / "examples" / "GENBANK";
+    fs::path list = fs::path(ORV_SOURCE_DIR) / "examples" / "bank.nom";
+    Result r = run(snakemake,
+                   {"-s", (fs::path(ORV_SOURCE_DIR) / "workflow" / "Snakefile").string(), "--cores", "2",
+                    "--quiet", "--directory", d.path.string(), "--config", "bank=" + bank.string(),
+                    "entries=" + list.string(), "shards=2",
+                    "batch=" + (fs::path(ORV_BIN_DIR) / "orvellacite-batch").string(), "data=" + d.path.string()},
+                   d.path, {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = run_batch({"--data", ".", "--tile", "9998,1000", "--bank", bank.string(), "--entries", list.string(),
+                   "--out", "one.res", "--gff3", "one.gff3"},
+                  d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(d / "orvellacite" / "shards" / "1.seq"), "");  // both shards have entries
+    EXPECT_EQ(read_file(d / "orvellacite" / "EXONS.RES"), read_file(d / "one.res"));
+    EXPECT_EQ(read_file(d / "orvellacite" / "regions.gff3"), read_file(d / "one.gff3"));
+}
