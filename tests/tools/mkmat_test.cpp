@@ -249,3 +249,20 @@ TEST(Mkmat, BadArgumentsAndInputs) {
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
 }
+
+TEST(Mkmat, SitesPastTheSequenceAreCountedNotRead) {
+    TempDir dir("mkmat_outside");
+    Fixture f = make_fixture();
+    // Two joins reaching past the end of the entry, one on each strand.
+    std::string far = "join(99980..99985,99990..99999)";
+    std::string text = f.text;
+    text.insert(text.find("ORIGIN"), cds(far) + cds("complement(" + far + ")"));
+    write_text(dir / "tiny.gb", text);
+    ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "a.mat", "--donor", dir / "d.mat", dir / "tiny.gb"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("acceptor sites: 12 used; left out 1 non-canonical, 0 partial, 2 too close to an end"),
+              std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("donor sites: 12 used; left out 0 non-canonical, 1 partial, 2 too close to an end"),
+              std::string::npos) << r.output;
+    EXPECT_EQ(parse_matrix(read_text(dir / "a.mat")).counts, f.acceptor);
+}

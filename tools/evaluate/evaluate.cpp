@@ -162,7 +162,7 @@ std::string gene_name(const flatfile::Entry& e, const flatfile::Cds& c) {
 std::vector<flatfile::Part> without_stop(std::vector<flatfile::Part> parts, const std::string& own) {
     if (parts.empty()) return parts;
     flatfile::Part& last = parts.back();
-    if (last.open_last || last.last - last.first < 3 || last.last > static_cast<long>(own.size())) return parts;
+    if (last.open_last || last.last - last.first < 3 || last.last < 4 || last.last > static_cast<long>(own.size())) return parts;
     std::string codon = own.substr(static_cast<std::size_t>(last.last - 3), 3);
     if (codon == "TAA" || codon == "TAG" || codon == "TGA") last.last -= 3;
     return parts;
@@ -184,16 +184,14 @@ void annotate(Target& t, long length, const std::string& own) {
         bool real = c.usable && !c.is_pseudogene();
         long done = 0;  // CDS bases before the current part
         for (const auto& p : parts) {
-            for (long q = p.first; q <= p.last; ++q) {
-                if (q >= t.first && q <= t.last) {
-                    long i = q - t.first;
-                    t.any_cds[i] = 1;
-                    if (same_strand && real) {
-                        long k = done + (q - p.first) - (c.codon_start - 1);
-                        t.phase[i] = static_cast<signed char>(((k % 3) + 3) % 3);
-                    } else if (same_strand) {
-                        t.ignore[i] = 1;
-                    }
+            for (long q = std::max(p.first, t.first); q <= std::min(p.last, t.last); ++q) {
+                long i = q - t.first;
+                t.any_cds[i] = 1;
+                if (same_strand && real) {
+                    long k = done + (q - p.first) - (c.codon_start - 1);
+                    t.phase[i] = static_cast<signed char>(((k % 3) + 3) % 3);
+                } else if (same_strand) {
+                    t.ignore[i] = 1;
                 }
             }
             done += p.last - p.first + 1;

@@ -55,7 +55,13 @@ const char* kHelp =
     "  --min-count N         seen: minimum number of occurrences (default 1)\n"
     "  --min-proteins N      seen: minimum number of proteins holding it (default 1)\n"
     "  --min-score S         seen: keep only hexamers at least e^S times likelier\n"
-    "                        in proteins than in non-coding DNA (needs --genes)\n"
+    "                        in proteins than in non-coding DNA by the Markov\n"
+    "                        chains of the score method (needs --genes)\n"
+    "  --min-ratio R         seen: a hexamer that also occurs in the translated\n"
+    "                        non-coding DNA is kept only when it is at least R\n"
+    "                        times as frequent in the proteins, as counted\n"
+    "                        (needs --genes); drops what repeats and other\n"
+    "                        non-coding DNA share with proteins\n"
     "  --fill D              score/union: target share of set hexamers, 0 to 1\n"
     "                        (default 0.2 for score; union default: no filling)\n"
     "  --order K             protein Markov order, 0 to 5 (default 4)\n"
@@ -64,9 +70,9 @@ const char* kHelp =
     "                        line: their proteins are skipped (by the corpus\n"
     "                        header's second word) and their DNA is left out of\n"
     "                        the background\n"
-    "  --drop-similar F      with --holdout: also skip proteins of which a share F\n"
-    "                        or more of the 8-residue words occur in a held-out\n"
-    "                        translation (copies of the held-out proteins)\n"
+    "  --drop-similar F      with --holdout and --genes: also skip proteins of which\n"
+    "                        a share F or more of the 8-residue words occur in a\n"
+    "                        held-out translation (copies of the held-out proteins)\n"
     "  --help                this text\n"
     "\n"
     "Prints the density (share of bits set) and what it read. Exit status 0 on\n"
@@ -189,8 +195,8 @@ int parse_options(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "orvellacite-mkdict: no protein file given\n%s", kUsage);
         return 2;
     }
-    if (o.drop_similar >= 0 && o.holdout.empty()) {
-        std::fprintf(stderr, "orvellacite-mkdict: --drop-similar needs --holdout FILE\n");
+    if (o.drop_similar >= 0 && (o.holdout.empty() || o.genes.empty())) {
+        std::fprintf(stderr, "orvellacite-mkdict: --drop-similar needs --holdout FILE and the --genes FILE that holds those genes\n");
         return 2;
     }
     if (o.fill < 0) o.fill = o.method == Method::score ? 0.2 : 0;

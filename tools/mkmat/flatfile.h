@@ -84,12 +84,26 @@ struct LocationParser {
             return 0;
         }
         long v = 0;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) v = v * 10 + (s[i++] - '0');
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+            if (v > 100000000000L) ok = false;  // no sequence is that long
+            else v = v * 10 + (s[i] - '0');
+            ++i;
+        }
         return v;
     }
     // Parts in transcript order; each carries its strand in `minus`.
+    int depth = 0;
+
     void parse(std::vector<Part>& parts, std::vector<bool>& minus) {
         if (!ok) return;
+        if (++depth > 64) {  // nesting no real location needs
+            ok = false;
+            return;
+        }
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{depth};
         if (eat("complement(")) {
             std::vector<Part> inner;
             std::vector<bool> inner_minus;

@@ -295,6 +295,10 @@ int run(const Options& o) {
                             continue;
                         }
                         long i = site.base - 1;  // 0-based
+                        if (i < 0 || i >= length) {  // location past the sequence
+                            ++site.tally.near_end;
+                            continue;
+                        }
                         bool acceptor = &site.kind == &o.acceptor;
                         bool canonical = acceptor ? i >= 2 && s[i - 2] == 'A' && s[i - 1] == 'G'
                                                   : i + 2 < length && s[i + 1] == 'G' && (s[i + 2] == 'T' || s[i + 2] == 'C');
