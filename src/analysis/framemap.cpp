@@ -1,4 +1,4 @@
-// Frame maps. CHECK_AKO tests one window as the old program did;
+// Frame maps. CHECK_AKO tests one window: translation, recoding, tests;
 // BUILD_MAPS gets the same answers from a codon table built once per pass
 // (six group codes per window instead of a translation and a recoding) and
 // draws only the tick pixels that stay visible, in the colours the

@@ -1,5 +1,5 @@
 // Hexamer dictionary. The file is read once into memory; the one-block
-// cache of the old program survives as a view (st_DAT) and a key (st_PS),
+// cache survives as a view (st_DAT) and a key (st_PS),
 // and every change of the key counts as one block read.
 #include "analysis/hexamer.h"
 

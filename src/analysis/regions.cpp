@@ -339,7 +339,7 @@ int STORE_SMALL_REGION(int i1, int i2, int n_ramki, int start, int stop) {
 
 namespace {
 
-// Selection sort as the old program ran it (for each row the first row of
+// The selection sort (for each row the first row of
 // the smallest, or greatest, key among the rest swaps into place), with the
 // minimum kept in a tournament tree so that each step costs log n.
 constexpr int SORT_LEAVES = 2048;

@@ -1,6 +1,7 @@
 // The analysis workspace: every array and counter one pass works on,
 // sized once for the longest sequence (9999 letters) and kept for the run.
-// Widths follow the old program: int 16-bit, long 32-bit, float single.
+// Widths are fixed where results depend on them: int 16-bit, long 32-bit,
+// float single.
 #pragma once
 #include <cstdio>
 #include "types.h"

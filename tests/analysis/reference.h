@@ -1,4 +1,4 @@
-// The analysis pass written step by step as the old program ran it, with
+// The analysis pass written step by step as it is defined, with
 // no tables, no memo and every pixel drawn, to check the fast pass against.
 #pragma once
 
