@@ -32,7 +32,7 @@ std::string entry_letters(i32 NBEL) {
         i32 n = RPOSN(buf.data(), room, NBEL);
         cldr1();
         cldr2();
-        if (n < room - 1 || room >= (1 << 28)) return std::string(buf.data(), std::max<i32>(n, 0));
+        if (n < room - 1 || room >= (1 << 26)) return std::string(buf.data(), std::max<i32>(n, 0));
     }
 }
 

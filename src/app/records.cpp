@@ -29,6 +29,7 @@ struct LocationReader {
     size_t at = 0;
     bool complement = false;
     Cds* cds;
+    int depth = 0;  // nesting, bounded so that no text can exhaust the stack
 
     bool eat(const char* word) {
         size_t n = std::char_traits<char>::length(word);
@@ -53,6 +54,13 @@ struct LocationReader {
     }
 
     bool location(bool keep) {
+        if (++depth > 64) return false;
+        bool ok = nested(keep);
+        depth--;
+        return ok;
+    }
+
+    bool nested(bool keep) {
         if (eat("complement(")) {
             complement = true;
             return location(keep) && eat(")");

@@ -125,6 +125,18 @@ TEST(Records, Locations) {
     }
 }
 
+TEST(Records, DeepNestingIsRefused) {
+    std::string deep;
+    for (int i = 0; i < 100000; i++) deep += "join(";
+    deep += "1..2";
+    for (int i = 0; i < 100000; i++) deep += ")";
+    Cds cds;
+    EXPECT_FALSE(app::parse_location(deep, &cds));
+    std::vector<Record> r;
+    std::string error;
+    EXPECT_FALSE(app::read_records("LOCUS X\nFEATURES\n     CDS             " + deep + "\nORIGIN\n//\n", &r, &error));
+}
+
 TEST(Records, Windows) {
     struct Case {
         long total, length, overlap;
