@@ -2,6 +2,10 @@
 # A folder without sources yet gives an interface library, so the tree
 # configures while modules are being written.
 set(ORV_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports false overlaps inside std::string's own copies.
+  list(APPEND ORV_WARNINGS -Wno-restrict)
+endif()
 
 function(orv_module name)
   cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 float F777[100];
 float fisher2_store[1000];
@@ -163,13 +164,26 @@ float FISHER(int N1, int N2, int N3, int N4) {
 
 float FISHER2(int n, int all) {
     static bool started = false;  // before the first call no total owns the cache
+    // The two matrix files usually have different totals and are loaded in
+    // turn at every pass; the previous total's entries are kept aside and
+    // swapped back, so each value is still computed once.
+    static float previous_store[1000];
+    static int previous_ipri = -1;
+    static bool previous_valid = false;
     const bool cached = n >= 0 && n < 1000;
     if (cached) {
         if (!started || all != fisher2_ipri) {
+            const bool reuse = previous_valid && previous_ipri == all;
+            if (started) {
+                std::swap(previous_store, fisher2_store);
+                std::swap(previous_ipri, fisher2_ipri);
+                previous_valid = true;
+            }
+            if (!reuse) for (float& v : fisher2_store) v = -1.0f;
             started = true;
-            for (float& v : fisher2_store) v = -1.0f;
             fisher2_ipri = all;
-        } else if (fisher2_store[n] >= 0.0f) {
+        }
+        if (fisher2_store[n] >= 0.0f) {
             return fisher2_store[n];
         }
     }

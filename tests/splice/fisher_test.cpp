@@ -86,6 +86,12 @@ TEST(Fisher, EvenShareAndItsCache) {
     EXPECT_EQ(p60, FISHER(60, 140, 50, 150));
     EXPECT_EQ(FISHER2(1200, 4000), FISHER(1200, 2800, 1000, 3000));
     EXPECT_EQ(fisher2_ipri, 200);
+
+    // the previous total's entries come back when it returns
+    EXPECT_EQ(FISHER2(50, 100), FISHER(50, 50, 25, 75));
+    EXPECT_EQ(fisher2_ipri, 100);
+    EXPECT_EQ(fisher2_store[97], p97);
+    EXPECT_EQ(fisher2_store[60], -1.0f);
 }
 
 }  // namespace
