@@ -64,7 +64,7 @@ std::string genbank(const std::string& seq, const std::vector<std::string>& feat
     for (const auto& f : features) t += f;
     t += "ORIGIN\n";
     for (std::size_t i = 0; i < seq.size(); i += 60) {
-        char num[16];
+        char num[24];
         std::snprintf(num, sizeof num, "%9zu", i + 1);
         t += num;
         for (std::size_t j = i; j < i + 60 && j < seq.size(); j += 10) t += " " + seq.substr(j, 10);
