@@ -51,11 +51,8 @@ struct State {
 
 State st;
 
-void say(const char* fmt, const std::string& a, const std::string& b = "") {
-    std::fprintf(stderr, "orvellacite-batch: ");
-    std::fprintf(stderr, fmt, a.c_str(), b.c_str());
-    std::fputc('\n', stderr);
-}
+// One line on standard error, after the tool's name.
+void say(const std::string& line) { std::fprintf(stderr, "orvellacite-batch: %s\n", line.c_str()); }
 
 bool read_whole(const fs::path& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -128,7 +125,7 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
         if (out->empty()) continue;
         std::FILE* f = std::fopen(out->c_str(), "wb");
         if (!f) {
-            say("cannot create %s: %s", *out, std::strerror(errno));
+            say("cannot create " + *out + ": " + std::strerror(errno));
             return BATCH_USAGE_ERROR;
         }
         std::fclose(f);
@@ -146,11 +143,11 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
         std::string text, error;
         std::vector<Record> records;
         if (!read_whole(file.host, &text)) {
-            say("cannot read %s%s", file.host.string());
+            say("cannot read " + file.host.string());
             return BATCH_USAGE_ERROR;
         }
         if (!read_records(text, &records, &error)) {
-            say("%s: %s", file.host.string(), error);
+            say(file.host.string() + ": " + error);
             return BATCH_USAGE_ERROR;
         }
         sources.push_back({std::move(records), file.name});
@@ -159,7 +156,7 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
         std::vector<Record> records;
         std::string error;
         if (!read_bank_entries(opt.bank, opt.entries, &records, &error)) {
-            say("%s%s", error);
+            say(error);
             return error.find("not in the bank") != std::string::npos ? BATCH_USAGE_ERROR
                                                                        : BATCH_DATA_ERROR;
         }
@@ -176,8 +173,8 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
             } else {
                 windows = {{0, std::min<long>(total, LETTERS_MAX)}};
                 if (total > LETTERS_MAX) {
-                    say("%s: %s letters, only the first 9998 are analysed (see --tile)", id,
-                        std::to_string(total));
+                    say(id + ": " + std::to_string(total) +
+                        " letters, only the first 9998 are analysed (see --tile)");
                 }
             }
             int record = static_cast<int>(st.records.size());
@@ -192,7 +189,7 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
                 fs::path path = dir / ("R" + std::to_string(out.size()) + ".SEQ");
                 if (!write_sequence_file(path, name,
                                          r.letters.substr(windows[w].offset, windows[w].length))) {
-                    say("cannot write %s: %s", path.string(), std::strerror(errno));
+                    say("cannot write " + path.string() + ": " + std::strerror(errno));
                     return BATCH_USAGE_ERROR;
                 }
                 out.push_back({path, name});
@@ -205,7 +202,7 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
     bool annotated = std::any_of(st.records.begin(), st.records.end(),
                                  [](const Record& r) { return r.annotated; });
     if (opt.compare && !annotated) {
-        say("--compare: no GenBank or EMBL record with a feature table in the files%s", "");
+        say("--compare: no GenBank or EMBL record with a feature table in the files");
         return BATCH_USAGE_ERROR;
     }
     *files = out;
@@ -269,7 +266,7 @@ int field_finish(const BatchOptions& opt, const std::vector<fs::path>& dirs) {
         bool ok = out && std::fputs(head.c_str(), out) >= 0;
         for (const fs::path& d : dirs) ok = ok && append_part(out, d / part);
         if (out && std::fclose(out) != 0) ok = false;
-        if (!ok) say("cannot write %s%s", path);
+        if (!ok) say("cannot write " + path);
         return ok;
     };
     if (!opt.gff3.empty() && !join(opt.gff3, gff3_header(), "PART.GFF")) return BATCH_USAGE_ERROR;
@@ -295,7 +292,7 @@ int field_finish(const BatchOptions& opt, const std::vector<fs::path>& dirs) {
         std::FILE* f = std::fopen(opt.overview.c_str(), "wb");
         bool ok = f && std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
         if ((f && std::fclose(f) != 0) || !ok) {
-            say("cannot write %s%s", opt.overview);
+            say("cannot write " + opt.overview);
             return BATCH_USAGE_ERROR;
         }
     }
