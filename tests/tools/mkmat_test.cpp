@@ -52,6 +52,38 @@ Gene make_gene(unsigned& seed, int exons, int non_canonical_acceptor) {
     return g;
 }
 
+// A gene of 41 exons whose sites lean, base by base, to the usual consensus
+// (exon ...AG|GTAAG... intron ...pyrimidines...AG|exon), so that training
+// sites score unevenly.
+Gene make_leaning_gene(unsigned& seed) {
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 1023;
+    };
+    auto base = [&] { return "ACGT"[next() & 3]; };
+    auto lean = [&](char b) { return next() < 700 ? b : base(); };
+    Gene g;
+    for (int k = 0; k < 50; ++k) g.seq += base();
+    for (int e = 0; e < 41; ++e) {
+        long first = static_cast<long>(g.seq.size()) + 1;
+        for (int k = 0; k < 58; ++k) g.seq += base();
+        g.seq += lean('A');
+        g.seq += lean('G');
+        g.exons.emplace_back(first, first + 59);
+        if (e == 40) break;
+        std::string intron = "GT";
+        intron += lean('A');
+        intron += lean('A');
+        intron += lean('G');
+        for (int k = 0; k < 61; ++k) intron += base();
+        for (int k = 0; k < 12; ++k) intron += lean(next() & 1 ? 'C' : 'T');
+        intron += "AG";
+        g.seq += intron;
+    }
+    for (int k = 0; k < 50; ++k) g.seq += base();
+    return g;
+}
+
 std::string join(const std::vector<std::pair<long, long>>& parts, long shift) {
     std::string s = "join(";
     for (std::size_t k = 0; k < parts.size(); ++k)
@@ -217,6 +249,42 @@ TEST(Mkmat, SpliceLoaderReadsTheWrittenMatrices) {
     }
     EXPECT_EQ(wesisk1(best.c_str(), "donor.mat"), 1);
     EXPECT_EQ(wesisk1(std::string(20, 'C').c_str(), "donor.mat"), 0);
+    spl_set_data_dir(nullptr);
+}
+
+// The share of training sites that mkmat reports for a cut-off is the share
+// the analysis accepts with the written file.
+TEST(Mkmat, ReportedAcceptanceIsTheAnalysisOwn) {
+    TempDir dir("mkmat_shares");
+    unsigned seed = 3;
+    Gene g = make_leaning_gene(seed);
+    write_text(dir / "lean.gb", genbank(g.seq, {cds(join(g.exons, 0))}));
+    std::vector<std::string> acceptor_windows, donor_windows;
+    for (std::size_t k = 0; k + 1 < g.exons.size(); ++k) {
+        donor_windows.push_back(g.seq.substr(g.exons[k].second - 1 - 11, 20));
+        acceptor_windows.push_back(g.seq.substr(g.exons[k + 1].first - 1 - 20, 24));
+    }
+    platform::Settings settings;
+    settings.display = "headless";
+    settings.drives['C' - 'A'] = dir.path.string();
+    platform::init(settings);
+    spl_set_data_dir(dir.path.string().c_str());
+    for (const char* cutoff : {"50", "70", "85"}) {
+        ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "accep.mat", "--donor", dir / "donor.mat", "--acceptor-cutoff",
+                                                   cutoff, "--donor-cutoff", cutoff, dir / "lean.gb"});
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::pair<const char*, const std::vector<std::string>*> kinds[] = {{"accep.mat", &acceptor_windows},
+                                                                                {"donor.mat", &donor_windows}};
+        for (auto [file, windows] : kinds) {
+            spl_filenamesoh[0] = 0;  // read the new file
+            int accepted = 0;
+            for (const auto& w : *windows) accepted += wesisk1(w.c_str(), file) == 1;
+            char line[96];
+            std::snprintf(line, sizeof line, "%s cut-off %s accepts %.3f of the training sites",
+                          file[0] == 'a' ? "acceptor" : "donor", cutoff, static_cast<double>(accepted) / windows->size());
+            EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+        }
+    }
     spl_set_data_dir(nullptr);
 }
 
