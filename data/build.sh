@@ -7,7 +7,8 @@
 #
 # TRAINING_DIR holds proteins.fasta.gz and genes.gb.gz (default: the shared
 # training folder beside the checkout). The tools are taken from $BIN
-# (default build/bin); they are built there first when missing.
+# (default build/bin); they are built there first when missing. The files
+# are written to $OUT (default data/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 training=${1:-"$root/../shared/data/training"}
