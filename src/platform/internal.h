@@ -45,6 +45,9 @@ bool mouse_installed();
 void mouse_service(bios::REGS& r, void* far_data);
 // Input from a front end or a key script.
 void mouse_move_to(int x, int y, bool clamp_to_range);  // screen pixels
+// Puts the pointer where the host pointer is, counting no motion: the first
+// position after the host pointer enters the window is not a movement.
+void mouse_place_at(int x, int y);
 void mouse_button(int bit, bool down);
 void mouse_click_for_next_status(int bit);  // held down until the next status read
 

@@ -108,6 +108,13 @@ void mouse_move_to(int x, int y, bool clamp_to_range) {
     s.y = ny;
 }
 
+void mouse_place_at(int x, int y) {
+    DriverState& s = g_state;
+    if (!g_installed || !s.enabled) return;
+    s.x = clamp(x, s.xmin, s.xmax);
+    s.y = clamp(y, s.ymin, s.ymax);
+}
+
 void mouse_button(int bit, bool down) {
     DriverState& s = g_state;
     if (!g_installed || !s.enabled) return;

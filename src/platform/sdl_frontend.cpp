@@ -211,6 +211,7 @@ class SdlFrontEnd : public FrontEnd {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) need_redraw_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_ENTER) pointer_entered_ = true;
                 break;
             case SDL_KEYDOWN: key_down(e.key); break;
             case SDL_TEXTINPUT: text_input(e.text.text); break;
@@ -240,7 +241,10 @@ class SdlFrontEnd : public FrontEnd {
         SDL_GetWindowSize(window_, &ww, &wh);
         const Video& v = video();
         if (ww <= 0 || wh <= 0) return;
-        mouse_move_to(wx * v.width / ww, wy * v.height / wh, true);
+        const int x = wx * v.width / ww, y = wy * v.height / wh;
+        if (pointer_entered_) mouse_place_at(x, y);
+        else mouse_move_to(x, y, true);
+        pointer_entered_ = false;
     }
 
     SDL_Window* window_ = nullptr;
@@ -251,6 +255,7 @@ class SdlFrontEnd : public FrontEnd {
     unsigned long shown_changes_ = ~0ul;
     bool need_redraw_ = true;
     bool closed_ = false;
+    bool pointer_entered_ = true;  // the first position seen is no movement
     Uint32 last_poll_ = 0, last_present_ = 0;
     SDL_AudioDeviceID audio_ = 0;
     int rate_ = kAudioRate;
