@@ -13,7 +13,15 @@ namespace app {
 namespace {
 
 // Region [first, last] of the pass, read with the report's translation.
-FoundRegion found_region(const i16* r, const PassInfo& info, long offset) {
+// A stop codon at positions p + 1 to p + 3 of the pass.
+bool stop_codon_after(int p, int length) {
+    if (p < 0 || p + 3 > length) return false;
+    const char* c = POS1 + p;
+    return c[0] == 'T' && ((c[1] == 'A' && (c[2] == 'A' || c[2] == 'G')) || (c[1] == 'G' && c[2] == 'A'));
+}
+
+// `with_stop`: a region closed by its stop codon takes the codon in.
+FoundRegion found_region(const i16* r, const PassInfo& info, long offset, bool with_stop) {
     FoundRegion out;
     int first = r[REG_FIRST], last = r[REG_LAST], frame = r[REG_FRAME];
     out.frame = frame;
@@ -24,6 +32,8 @@ FoundRegion found_region(const i16* r, const PassInfo& info, long offset) {
     std::vector<char> text(static_cast<size_t>(std::max(last - first, 0)) / 3 + 4, 0);
     TRANSLATE_REGION(first, last, frame, text.data());
     out.protein = text.data();
+    out.stop = with_stop && r[REG_END_PHASE] == PHASE_STOP_CODON && stop_codon_after(last, info.length);
+    if (out.stop) last += 3;
     if (info.strand == Strand::direct) {
         out.first = offset + first;
         out.last = offset + last;
@@ -68,7 +78,7 @@ PassFound collect_pass(const PassInfo& info, const std::string& seqid, long offs
     // The stores hold an earlier pass's rows unless this pass reached them.
     if (info.length < 1 || BIG_N_STORED == 0) return pass;
     int nbig = std::min<int>(BIG_N_STORED, BIG_MAX);
-    for (int k = 0; k < nbig; k++) pass.big.push_back(found_region(BIG_REGIONS_STORAGE[k], info, offset));
+    for (int k = 0; k < nbig; k++) pass.big.push_back(found_region(BIG_REGIONS_STORAGE[k], info, offset, false));
     if (N_STORED == 0) return pass;
     // The chain is exc_vect[0 .. n-1], last exon first; the entries after it are 0.
     int n = 0;
@@ -76,7 +86,7 @@ PassFound collect_pass(const PassInfo& info, const std::string& seqid, long offs
     if (n == 0) return pass;
     pass.gene_found = true;
     for (int e = n - 1; e >= 0; e--) {
-        FoundRegion exon = found_region(REGIONS_STORAGE[exc_vect[e] - 1], info, offset);
+        FoundRegion exon = found_region(REGIONS_STORAGE[exc_vect[e] - 1], info, offset, true);
         if (e != n - 1) pass.gene_protein += "x";
         pass.gene_protein += exon.protein;
         pass.exons.push_back(exon);
@@ -136,6 +146,12 @@ std::string gff3_pass(const PassFound& pass, int pass_no) {
         out += line(pass, "CDS", e.first, e.last, std::to_string(e.weight),
                     static_cast<char>('0' + e.phase),
                     "ID=" + id + ".cds;Parent=" + mrna + ";frame=" + std::to_string(e.frame));
+    }
+    for (const FoundRegion& e : pass.exons) {
+        if (!e.stop) continue;
+        bool direct = pass.strand == Strand::direct;
+        long a = direct ? e.last - 2 : e.first, b = direct ? e.last : e.first + 2;
+        out += line(pass, "stop_codon", a, b, ".", '0', "Parent=" + mrna);
     }
     return out;
 }

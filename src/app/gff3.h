@@ -13,6 +13,7 @@ struct FoundRegion {
     int frame;            // frame on the analysed strand, as reported
     int weight;           // stored weight
     int phase;            // letters before the first whole codon (at the 5' end)
+    bool stop;            // the stop codon follows the region's last letter
     std::string protein;  // the translation the report shows
 };
 
@@ -23,7 +24,8 @@ struct PassFound {
     int length;         // letters analysed
     bool gene_found;    // a gene was assembled
     std::vector<FoundRegion> big;    // heaviest first
-    std::vector<FoundRegion> exons;  // along the analysed strand
+    std::vector<FoundRegion> exons;  // along the analysed strand; an exon that ends
+                                     // at its stop codon includes it, as CDS do
     std::string gene_protein;        // the exon translations joined by "x"
 };
 

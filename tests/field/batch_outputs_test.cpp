@@ -118,14 +118,16 @@ std::map<std::string, std::string> fasta(const std::string& text) {
 }
 
 // The passes told by the GFF3 and FASTA files for the record `seqid` of
-// `length` letters, mapped back to the analysed strand of each pass.
+// `length` letters, mapped back to the analysed strand of each pass; an
+// exon's stop codon is taken off again, as the results file lists exons.
 std::vector<Pass> passes_of_outputs(const std::string& gff3, const std::string& fa,
                                     const std::string& seqid, long length, int npasses) {
     std::vector<Pass> out(npasses);
+    std::vector<std::vector<std::pair<long, long>>> stops(npasses);
     std::map<std::string, std::string> proteins = fasta(fa);
     for (const auto& f : features(gff3)) {
         if (f[0] != seqid) continue;
-        std::string id = attribute(f, "ID");
+        std::string id = f[2] == "stop_codon" ? attribute(f, "Parent") : attribute(f, "ID");
         int p = std::stoi(id.substr(id.find(".p") + 2)) - 1;
         long first = std::stol(f[3]), last = std::stol(f[4]);
         if (f[6] == "-") std::tie(first, last) = std::make_pair(length - last + 1, length - first + 1);
@@ -133,6 +135,16 @@ std::vector<Pass> passes_of_outputs(const std::string& gff3, const std::string& 
         if (f[2] == "CDS_region") out.at(p).regions.push_back({first, last, proteins.at(id).substr(0, 73)});
         if (f[2] == "CDS") out.at(p).exons.push_back({first, last});
         if (f[2] == "gene") out.at(p).gene = proteins.at(pass_id + ".gene");
+        if (f[2] == "stop_codon") stops.at(p).push_back({first, last});
+    }
+    for (int p = 0; p < npasses; p++) {
+        for (const auto& stop : stops[p]) {
+            int taken = 0;
+            for (auto& e : out[p].exons) {
+                if (stop == std::make_pair(e.second - 2, e.second)) e.second -= 3, taken++;
+            }
+            EXPECT_EQ(taken, 1) << "a stop codon that ends no exon";
+        }
     }
     return out;
 }
@@ -219,6 +231,7 @@ TEST(FieldOutputs, AgreeWithTheResultsFile) {
         expect_same_passes(want, passes_of_outputs(gff3, fa, e[0], std::stol(e[1]), 2));
     }
     EXPECT_GE(genes, 3u);  // the fixture dictionary yields genes to check
+    EXPECT_NE(gff3.find("\tstop_codon\t"), std::string::npos);  // and exons closed by their stop
 
     r = run_batch(args("j.gff3", "j.fa", "3"), d.path);
     ASSERT_EQ(r.status, 0) << r.err;
