@@ -345,28 +345,22 @@ bool read_fasta(const std::string& path, F use) {
         std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
         return false;
     }
-    std::string header, seq;
+    std::string header, seq, line;
     bool any = false;
     std::size_t pos = 0;
     auto flush = [&] {
         if (any) use(header, seq);
         seq.clear();
     };
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        if (text[pos] == '>') {
+    while (flatfile::next_line(text, pos, line)) {
+        if (!line.empty() && line[0] == '>') {
             flush();
-            header.assign(text, pos, end - pos);
+            header = line;
             if (!header.empty() && header.back() == '\r') header.pop_back();
             any = true;
         } else if (any) {
-            for (std::size_t k = pos; k < end; ++k) {
-                char ch = text[k];
-                if (std::isalpha(static_cast<unsigned char>(ch))) seq += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            }
+            flatfile::append_letters(seq, line);
         }
-        pos = end + 1;
     }
     flush();
     if (!any) {

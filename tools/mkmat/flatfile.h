@@ -31,6 +31,23 @@ inline bool read_file(const std::string& path, std::string& out, std::string& er
     return ok;
 }
 
+// The next line of `text` from `pos`, without its '\n'; false at the end.
+inline bool next_line(const std::string& text, std::size_t& pos, std::string& line) {
+    if (pos >= text.size()) return false;
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    line.assign(text, pos, end - pos);
+    pos = end + 1;
+    return true;
+}
+
+// Appends the letters of `line`, upper case; digits, blanks and the rest
+// of a sequence line's layout are passed over (bases or residues alike).
+inline void append_letters(std::string& seq, const std::string& line) {
+    for (char ch : line)
+        if (std::isalpha(static_cast<unsigned char>(ch))) seq += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+}
+
 // One part of a location, 1-based inclusive, in the entry's coordinates.
 struct Part {
     long first = 0, last = 0;
@@ -225,11 +242,6 @@ inline Cds make_cds(const RawFeature& f) {
     return c;
 }
 
-inline void append_bases(std::string& seq, const std::string& line) {
-    for (char ch : line)
-        if (std::isalpha(static_cast<unsigned char>(ch))) seq += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-}
-
 }  // namespace detail
 
 // Every entry of a GenBank or EMBL text (both may be mixed in one file).
@@ -247,11 +259,8 @@ inline std::vector<Entry> parse(const std::string& text) {
         in_entry = in_features = in_sequence = false;
     };
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
+    std::string line;
+    while (next_line(text, pos, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("//", 0) == 0) {
             if (in_entry) finish();
@@ -268,7 +277,7 @@ inline std::vector<Entry> parse(const std::string& text) {
         if (!in_entry) continue;
         if (in_sequence) {
             if (!line.empty() && line[0] == ' ') {  // "   61 acgt..." or "     acgt... 60"
-                detail::append_bases(cur.sequence, line);
+                append_letters(cur.sequence, line);
                 continue;
             }
             in_sequence = false;
@@ -345,11 +354,8 @@ struct Holdout {
         std::string text;
         if (!read_file(path, text, error)) return false;
         std::size_t pos = 0;
-        while (pos < text.size()) {
-            std::size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(pos, end - pos);
-            pos = end + 1;
+        std::string line;
+        while (next_line(text, pos, line)) {
             line = detail::trim(line.substr(0, line.find('#')));
             if (!line.empty()) names.push_back(line);
         }
