@@ -394,19 +394,11 @@ void print_counts(const char* label, const Counts& c, bool analysis) {
 int run(const Options& o) {
     std::vector<flatfile::Entry> entries;
     std::string error;
-    for (const auto& g : o.genes) {
-        std::string text;
-        if (!flatfile::read_file(g, text, error)) {
+    for (const auto& g : o.genes)
+        if (!flatfile::read_entries(g, entries, error)) {
             std::fprintf(stderr, "orvellacite-evaluate: %s\n", error.c_str());
             return 1;
         }
-        auto more = flatfile::parse(text);
-        if (more.empty()) {
-            std::fprintf(stderr, "orvellacite-evaluate: %s: no GenBank or EMBL entry\n", g.c_str());
-            return 1;
-        }
-        for (auto& e : more) entries.push_back(std::move(e));
-    }
     flatfile::Holdout only, except;
     if ((!o.only.empty() && !only.load(o.only, error)) || (!o.except.empty() && !except.load(o.except, error))) {
         std::fprintf(stderr, "orvellacite-evaluate: %s\n", error.c_str());

@@ -421,19 +421,11 @@ int run(const Options& o) {
         return 1;
     }
     std::vector<flatfile::Entry> entries;
-    for (const auto& g : o.genes) {
-        std::string text;
-        if (!flatfile::read_file(g, text, error)) {
+    for (const auto& g : o.genes)
+        if (!flatfile::read_entries(g, entries, error)) {
             std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
             return 1;
         }
-        auto more = flatfile::parse(text);
-        if (more.empty()) {
-            std::fprintf(stderr, "orvellacite-mkdict: %s: no GenBank or EMBL entry\n", g.c_str());
-            return 1;
-        }
-        entries.insert(entries.end(), more.begin(), more.end());
-    }
     // 8-residue words of the held-out translations, to spot their copies.
     std::unordered_set<std::uint64_t> held_words;
     if (o.drop_similar >= 0)

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace flatfile {
@@ -310,6 +311,20 @@ inline std::vector<Entry> parse(const std::string& text) {
     }
     if (in_entry) finish();
     return entries;
+}
+
+// Appends the entries of a flat file (gzip accepted); a file without any
+// entry is an error, with a message naming it.
+inline bool read_entries(const std::string& path, std::vector<Entry>& entries, std::string& error) {
+    std::string text;
+    if (!read_file(path, text, error)) return false;
+    auto more = parse(text);
+    if (more.empty()) {
+        error = path + ": no GenBank or EMBL entry";
+        return false;
+    }
+    for (auto& e : more) entries.push_back(std::move(e));
+    return true;
 }
 
 // Reverse complement of a nucleotide text; letters other than A, C, G, T

@@ -245,14 +245,9 @@ int run(const Options& o) {
     long cds_joined = 0, cds_pseudo = 0, cds_unusable = 0, cds_held = 0;
     std::vector<std::string> acc_candidates, don_candidates;
     for (const auto& path : o.files) {
-        std::string text;
-        if (!flatfile::read_file(path, text, error)) {
+        std::vector<flatfile::Entry> entries;
+        if (!flatfile::read_entries(path, entries, error)) {
             std::fprintf(stderr, "orvellacite-mkmat: %s\n", error.c_str());
-            return 1;
-        }
-        auto entries = flatfile::parse(text);
-        if (entries.empty()) {
-            std::fprintf(stderr, "orvellacite-mkmat: %s: no GenBank or EMBL entry\n", path.c_str());
             return 1;
         }
         for (const auto& e : entries) {
