@@ -157,8 +157,8 @@ int field_prepare(const BatchOptions& opt, std::vector<FieldFile>* files, const 
         std::string error;
         if (!read_bank_entries(opt.bank, opt.entries, &records, &error)) {
             say(error);
-            return error.find("not in the bank") != std::string::npos ? BATCH_USAGE_ERROR
-                                                                       : BATCH_DATA_ERROR;
+            // A missing bank is a missing data file; the list is an input.
+            return error.rfind("no bank", 0) == 0 ? BATCH_DATA_ERROR : BATCH_USAGE_ERROR;
         }
         sources.push_back({std::move(records), "entry"});
     }

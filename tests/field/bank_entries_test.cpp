@@ -67,9 +67,9 @@ TEST(BankEntries, ComparisonAndErrors) {
         const char* message;
     } cases[] = {
         {"2 5 99\n", {"--bank", "GENBANK", "--entries", "l.nom"}, 2, "entry 99"},
-        {"0\n", {"--bank", "GENBANK", "--entries", "l.nom"}, 1, "count"},
+        {"0\n", {"--bank", "GENBANK", "--entries", "l.nom"}, 2, "count"},
         {"1 5\n", {"--bank", "data", "--entries", "l.nom"}, 1, "no bank"},
-        {"1 5\n", {"--bank", "GENBANK", "--entries", "none.nom"}, 1, "none.nom"},
+        {"1 5\n", {"--bank", "GENBANK", "--entries", "none.nom"}, 2, "none.nom"},
         {"1 5\n", {"--entries", "l.nom"}, 2, "--bank"},
     };
     fs::create_directories(bank.d / "data");
