@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cli.h"
 #include "evaluate.h"
 #include "mkdict/hexamer.h"
 #include "mkmat/flatfile.h"
@@ -66,50 +67,29 @@ struct Options {
 };
 
 int parse_options(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "orvellacite-evaluate: %s needs a value\n", a.c_str());
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
-        auto integer = [&](long lo, long hi, long& out) {
-            std::string v;
-            if (!value(v)) return false;
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < lo || n > hi) {
-                std::fprintf(stderr, "orvellacite-evaluate: %s: bad value '%s' (%ld to %ld)\n", a.c_str(), v.c_str(), lo, hi);
-                return false;
-            }
-            out = n;
-            return true;
-        };
+    cli::Args args{"orvellacite-evaluate", argc, argv};
+    while (args.next()) {
+        const std::string& a = args.arg;
         std::string v;
-        long n = 0;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
             return -1;
         } else if (a == "--dict") {
-            if (!value(o.dict)) return 2;
+            if (!args.value(o.dict)) return 2;
         } else if (a == "--data") {
-            if (!value(o.data)) return 2;
+            if (!args.value(o.data)) return 2;
         } else if (a == "--genes") {
-            if (!value(v)) return 2;
+            if (!args.value(v)) return 2;
             o.genes.push_back(v);
         } else if (a == "--only") {
-            if (!value(o.only)) return 2;
+            if (!args.value(o.only)) return 2;
         } else if (a == "--except") {
-            if (!value(o.except)) return 2;
+            if (!args.value(o.except)) return 2;
         } else if (a == "--flank") {
-            if (!integer(0, 100000, o.flank)) return 2;
+            if (!args.integer(0, 100000, o.flank)) return 2;
         } else if (a == "--jobs") {
-            if (!integer(1, 256, n)) return 2;
-            o.jobs = static_cast<int>(n);
+            if (!args.integer(1, 256, o.jobs)) return 2;
         } else if (a == "--hits-only") {
             o.hits_only = true;
         } else if (a == "--per-gene") {
@@ -502,10 +482,4 @@ int run(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Options o;
-    int rc = parse_options(argc, argv, o);
-    if (rc == -1) return 0;
-    if (rc) return rc;
-    return run(o);
-}
+int main(int argc, char** argv) { return cli::run_tool(argc, argv, parse_options, run); }

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/cli.h"
 #include "hexamer.h"
 #include "mkmat/flatfile.h"
 
@@ -97,81 +98,56 @@ struct Options {
     double min_ratio = -1;     // seen: negative: off
 };
 
-bool parse_number(const char* text, double lo, double hi, double& out) {
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end || !(v >= lo && v <= hi)) return false;
-    out = v;
-    return true;
-}
-
 // 0 on success, 2 on a usage error (message printed), -1 after --help.
 int parse_options(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char*& v) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "orvellacite-mkdict: %s needs a value\n", a.c_str());
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
-        auto number = [&](double lo, double hi, double& out) {
-            const char* v;
-            if (!value(v)) return false;
-            if (!parse_number(v, lo, hi, out)) {
-                std::fprintf(stderr, "orvellacite-mkdict: %s: bad value '%s' (%g to %g)\n", a.c_str(), v, lo, hi);
-                return false;
-            }
-            return true;
-        };
-        const char* v = nullptr;
+    cli::Args args{"orvellacite-mkdict", argc, argv};
+    while (args.next()) {
+        const std::string& a = args.arg;
+        std::string v;
         double d = 0;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
             return -1;
         } else if (a == "--out") {
-            if (!value(v)) return 2;
+            if (!args.value(v)) return 2;
             o.out = v;
         } else if (a == "--genes") {
-            if (!value(v)) return 2;
+            if (!args.value(v)) return 2;
             o.genes.push_back(v);
         } else if (a == "--holdout") {
-            if (!value(v)) return 2;
+            if (!args.value(v)) return 2;
             o.holdout = v;
         } else if (a == "--method") {
-            if (!value(v)) return 2;
-            std::string m = v;
-            if (m == "seen") o.method = Method::seen;
-            else if (m == "score") o.method = Method::score;
-            else if (m == "union") o.method = Method::union_;
+            if (!args.value(v)) return 2;
+            if (v == "seen") o.method = Method::seen;
+            else if (v == "score") o.method = Method::score;
+            else if (v == "union") o.method = Method::union_;
             else {
-                std::fprintf(stderr, "orvellacite-mkdict: --method: unknown method '%s' (seen, score, union)\n", v);
+                std::fprintf(stderr, "orvellacite-mkdict: --method: unknown method '%s' (seen, score, union)\n", v.c_str());
                 return 2;
             }
         } else if (a == "--min-count") {
-            if (!number(1, 1e9, d)) return 2;
+            if (!args.number(1, 1e9, d)) return 2;
             o.min_count = static_cast<long>(d);
         } else if (a == "--min-proteins") {
-            if (!number(1, 1e9, d)) return 2;
+            if (!args.number(1, 1e9, d)) return 2;
             o.min_proteins = static_cast<long>(d);
         } else if (a == "--fill") {
-            if (!number(0, 1, o.fill)) return 2;
+            if (!args.number(0, 1, o.fill)) return 2;
         } else if (a == "--order") {
-            if (!number(0, 5, d)) return 2;
+            if (!args.number(0, 5, d)) return 2;
             o.order = static_cast<int>(d);
         } else if (a == "--background-order") {
-            if (!number(0, 5, d)) return 2;
+            if (!args.number(0, 5, d)) return 2;
             o.background_order = static_cast<int>(d);
         } else if (a == "--min-score") {
-            if (!number(-100, 100, o.min_score)) return 2;
+            if (!args.number(-100, 100, o.min_score)) return 2;
             o.has_min_score = true;
         } else if (a == "--min-ratio") {
-            if (!number(0, 1e6, o.min_ratio)) return 2;
+            if (!args.number(0, 1e6, o.min_ratio)) return 2;
         } else if (a == "--drop-similar") {
-            if (!number(0, 1, o.drop_similar)) return 2;
+            if (!args.number(0, 1, o.drop_similar)) return 2;
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "orvellacite-mkdict: unknown option '%s'\n%s", a.c_str(), kUsage);
             return 2;
@@ -579,10 +555,4 @@ int run(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Options o;
-    int rc = parse_options(argc, argv, o);
-    if (rc == -1) return 0;
-    if (rc) return rc;
-    return run(o);
-}
+int main(int argc, char** argv) { return cli::run_tool(argc, argv, parse_options, run); }

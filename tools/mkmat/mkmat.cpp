@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cli.h"
 #include "flatfile.h"
 
 namespace {
@@ -68,40 +69,21 @@ struct Options {
 };
 
 int parse_options(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "orvellacite-mkmat: %s needs a value\n", a.c_str());
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
-        auto integer = [&](int lo, int hi, int& out) {
-            std::string v;
-            if (!value(v)) return false;
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < lo || n > hi) {
-                std::fprintf(stderr, "orvellacite-mkmat: %s: bad value '%s' (%d to %d)\n", a.c_str(), v.c_str(), lo, hi);
-                return false;
-            }
-            out = static_cast<int>(n);
-            return true;
-        };
+    cli::Args args{"orvellacite-mkmat", argc, argv};
+    while (args.next()) {
+        const std::string& a = args.arg;
         bool ok = true;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
             return -1;
-        } else if (a == "--accep") ok = value(o.acceptor.path);
-        else if (a == "--donor") ok = value(o.donor.path);
-        else if (a == "--acceptor-length") ok = integer(21, 30, o.acceptor.length);
-        else if (a == "--donor-length") ok = integer(15, 30, o.donor.length);
-        else if (a == "--acceptor-cutoff") ok = integer(0, 100, o.acceptor.cutoff);
-        else if (a == "--donor-cutoff") ok = integer(0, 100, o.donor.cutoff);
-        else if (a == "--holdout") ok = value(o.holdout);
+        } else if (a == "--accep") ok = args.value(o.acceptor.path);
+        else if (a == "--donor") ok = args.value(o.donor.path);
+        else if (a == "--acceptor-length") ok = args.integer(21, 30, o.acceptor.length);
+        else if (a == "--donor-length") ok = args.integer(15, 30, o.donor.length);
+        else if (a == "--acceptor-cutoff") ok = args.integer(0, 100, o.acceptor.cutoff);
+        else if (a == "--donor-cutoff") ok = args.integer(0, 100, o.donor.cutoff);
+        else if (a == "--holdout") ok = args.value(o.holdout);
         else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "orvellacite-mkmat: unknown option '%s'\n%s", a.c_str(), kUsage);
             return 2;
@@ -374,10 +356,4 @@ int run(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Options o;
-    int rc = parse_options(argc, argv, o);
-    if (rc == -1) return 0;
-    if (rc) return rc;
-    return run(o);
-}
+int main(int argc, char** argv) { return cli::run_tool(argc, argv, parse_options, run); }
