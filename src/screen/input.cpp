@@ -122,6 +122,24 @@ char* row_text(const Box& box) {
     return reinterpret_cast<char*>(bufwin1);
 }
 
+// What a key does to the row loops of line and word choice: Esc gives up
+// (and resets the mouse), Up and Down go to the row above or below, round
+// the window's ends; any other key chooses.
+enum class RowKey { cancel, move, choose };
+
+RowKey row_key(int code, const Box& box, int& n, int& previous) {
+    if (code == KEY_ESC) {
+        ResetMouse();
+        return RowKey::cancel;
+    }
+    if (code == KEY_UP || code == KEY_DOWN) {
+        n = wrap(code == KEY_UP ? n - 1 : n + 1, box.height());
+        previous = code;
+        return RowKey::move;
+    }
+    return RowKey::choose;
+}
+
 bool usable(const Box& box) { return box.width() >= 1 && box.width() <= 80 && box.height() >= 1; }
 
 // Line choice. The line at the cursor, when blank, is passed over
@@ -168,13 +186,9 @@ char* choose_line(int* line, int* key, bool react) {
             HideMouseCursor();
             put_row(box, n, bufwin);
         }
-        if (code == KEY_ESC) {
-            ResetMouse();
-            return nullptr;
-        }
-        if (code == KEY_UP || code == KEY_DOWN) {
-            n = wrap(code == KEY_UP ? n - 1 : n + 1, box.height());
-            previous = code;
+        const RowKey step = row_key(code, box, n, previous);
+        if (step == RowKey::cancel) return nullptr;
+        if (step == RowKey::move) {
             moved = true;
             continue;
         }
@@ -290,15 +304,9 @@ char* get_okno_word(int* line, int* word, int* key) {
                 else break;
             }
         }
-        if (code == KEY_ESC) {
-            ResetMouse();
-            return nullptr;
-        }
-        if (code == KEY_UP || code == KEY_DOWN) {
-            n = wrap(code == KEY_UP ? n - 1 : n + 1, box.height());
-            previous = code;
-            continue;
-        }
+        const RowKey step = row_key(code, box, n, previous);
+        if (step == RowKey::cancel) return nullptr;
+        if (step == RowKey::move) continue;
         const int first = koor_w[0][tek_word], last = koor_w[1][tek_word];
         gotoxy(first + 1, n);
         *line = n;
