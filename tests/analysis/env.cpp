@@ -156,6 +156,18 @@ std::vector<u8> Env::screen() const {
     return std::vector<u8>(fb, fb + platform::screen_width() * platform::screen_height());
 }
 
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+std::string window_row(int row) {
+    const int r = current_top + row - 2;
+    return std::string(reinterpret_cast<const char*>(&SCREEN_TEXT[r][current_left - 1]),
+                       current_right - current_left + 1);
+}
+
 std::string fixture_letters() {
     std::ifstream in(fs::path(ORV_TEST_DIR) / "analysis/data/dj201g24_13501.seq");
     std::string line, letters;

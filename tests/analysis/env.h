@@ -37,6 +37,8 @@ private:
     std::filesystem::path folder_;
 };
 
+std::string repeat(const std::string& s, int n);  // s written n times
+std::string window_row(int row);  // text of a row of the current window (1-based)
 std::string fixture_letters();  // the 9998-letter genomic stretch, upper case
 std::string read_file(const std::filesystem::path& path);
 // A matrix file of L positions, N = 100, the given threshold, no base preferred

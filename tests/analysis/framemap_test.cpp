@@ -19,12 +19,6 @@ using namespace analysis_test;
 
 namespace {
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 void build(Env&, const std::string& seq) {
     std::memset(FRAME_MAP, 0, sizeof FRAME_MAP);
     BUILD_MAPS(50, 75, static_cast<float>(560.0 / seq.size()), static_cast<int>(seq.size()));

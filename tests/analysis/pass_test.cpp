@@ -20,18 +20,6 @@ using namespace analysis_test;
 
 namespace {
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
-std::string window_row(int row) {
-    const int r = current_top + row - 2;
-    return std::string(reinterpret_cast<const char*>(&SCREEN_TEXT[r][current_left - 1]),
-                       current_right - current_left + 1);
-}
-
 // 40 GCC (alanine), TAA, 90 CCC: 393 letters, no ATG, AG or accepted splice
 // site. Frame 1 has the hits AAAAAA at its first 35 codon starts, the stop
 // windows at the next six, and misses (PPPPPP) after; frames 0 and 2 miss

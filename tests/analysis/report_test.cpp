@@ -16,19 +16,6 @@ using namespace analysis_test;
 
 namespace {
 
-// Text of a row of the current window (window-relative, 1-based).
-std::string window_row(int row) {
-    const int r = current_top + row - 2;
-    return std::string(reinterpret_cast<const char*>(&SCREEN_TEXT[r][current_left - 1]),
-                       current_right - current_left + 1);
-}
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 void big_region(int k, int first, int last, int weight, int frame) {
     const i16 row[6] = {static_cast<i16>(first), static_cast<i16>(last), static_cast<i16>(weight),
                         static_cast<i16>(frame), 0, 0};
