@@ -414,12 +414,18 @@ int run_batch(const BatchOptions& opt) {
     if (int status = check_data_files(opt)) return status;
     std::vector<Input> inputs;
     if (int status = check_inputs(opt, &inputs)) return status;
-    // The results file is created before the inputs are read: it must not be one.
-    for (const std::string& file : opt.files) {
-        std::error_code ec;
-        if (fs::equivalent(opt.out, file, ec)) {
-            fail_line("--out %s is the input %s", opt.out.c_str(), file.c_str());
-            return BATCH_USAGE_ERROR;
+    // No output file may be an input: writing it would lose the sequence.
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--out", &opt.out}, {"--gff3", &opt.gff3}, {"--proteins", &opt.proteins},
+        {"--overview", &opt.overview}};
+    for (const auto& [option, path] : outputs) {
+        if (path->empty()) continue;
+        for (const std::string& file : opt.files) {
+            std::error_code ec;
+            if (fs::equivalent(*path, file, ec)) {
+                fail_line("%s %s is the input %s", option, path->c_str(), file.c_str());
+                return BATCH_USAGE_ERROR;
+            }
         }
     }
     std::string tmpl = (fs::temp_directory_path() / "orvellacite-batch.XXXXXX").string();

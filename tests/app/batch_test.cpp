@@ -138,6 +138,8 @@ TEST(BatchTool, ExitStatuses) {
         {{"--data", data.path.string(), (work / "folder").string()}, 2, "folder"},
         {{"--data", data.path.string(), "--out", (work / "no/such/dir/r.res").string(), seq}, 2, "r.res"},
         {{"--data", data.path.string(), "--out", (work / "./SVF.SEQ").string(), seq}, 2, "SVF.SEQ"},
+        {{"--data", data.path.string(), "--gff3", (work / "SVF.SEQ").string(), seq}, 2, "--gff3"},
+        {{"--data", data.path.string(), "--proteins", seq, seq}, 2, "--proteins"},
         {{"--bogus", seq}, 2, "--bogus"},
         {{}, 2, "no sequence files"},
     };
