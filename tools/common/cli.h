@@ -24,6 +24,15 @@ struct Args {
         return true;
     }
 
+    // True, with the usage and help texts printed, when the current
+    // argument asks for help.
+    bool help(const char* usage, const char* text) const {
+        if (arg != "--help" && arg != "-h") return false;
+        std::fputs(usage, stdout);
+        std::fputs(text, stdout);
+        return true;
+    }
+
     // The value that follows the current option.
     bool value(std::string& out) {
         if (i + 1 >= argc) {

@@ -71,11 +71,8 @@ int parse_options(int argc, char** argv, Options& o) {
     while (args.next()) {
         const std::string& a = args.arg;
         std::string v;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return -1;
-        } else if (a == "--dict") {
+        if (args.help(kUsage, kHelp)) return -1;
+        if (a == "--dict") {
             if (!args.value(o.dict)) return 2;
         } else if (a == "--data") {
             if (!args.value(o.data)) return 2;

@@ -105,11 +105,8 @@ int parse_options(int argc, char** argv, Options& o) {
         const std::string& a = args.arg;
         std::string v;
         double d = 0;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return -1;
-        } else if (a == "--out") {
+        if (args.help(kUsage, kHelp)) return -1;
+        if (a == "--out") {
             if (!args.value(v)) return 2;
             o.out = v;
         } else if (a == "--genes") {

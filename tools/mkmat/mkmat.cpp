@@ -73,11 +73,8 @@ int parse_options(int argc, char** argv, Options& o) {
     while (args.next()) {
         const std::string& a = args.arg;
         bool ok = true;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return -1;
-        } else if (a == "--accep") ok = args.value(o.acceptor.path);
+        if (args.help(kUsage, kHelp)) return -1;
+        if (a == "--accep") ok = args.value(o.acceptor.path);
         else if (a == "--donor") ok = args.value(o.donor.path);
         else if (a == "--acceptor-length") ok = args.integer(21, 30, o.acceptor.length);
         else if (a == "--donor-length") ok = args.integer(15, 30, o.donor.length);
