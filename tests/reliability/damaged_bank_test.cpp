@@ -105,6 +105,9 @@ std::vector<BankTarget> bank_targets() {
     return t;
 }
 
+// Names the target in the test list instead of its bytes.
+void PrintTo(const BankTarget& t, std::ostream* os) { *os << t.name; }
+
 class DamagedBank : public ::testing::TestWithParam<BankTarget> {};
 
 }  // namespace

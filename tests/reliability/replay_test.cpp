@@ -42,6 +42,9 @@ std::string contents(const fs::path& p) {
     return s.str();
 }
 
+// Names the target in the test list instead of its bytes.
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
 class Replay : public ::testing::TestWithParam<Target> {};
 
 }  // namespace

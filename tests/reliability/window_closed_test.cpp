@@ -75,6 +75,10 @@ pid_t start_program(const fs::path& drive, const std::string& display, const std
         setenv("ORVELLACITE_SHOTS", (drive / "shots").c_str(), 1);
         setenv("ORVELLACITE_DRIVE_C", drive.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The X and D-Bus libraries under SDL keep allocations to the end;
+        // the headless runs check the program's own leaks.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         const std::string exe = (fs::path(ORV_BIN_DIR) / "orvellacite").string();
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
