@@ -30,6 +30,10 @@ void shorten(char* text, int keep) {
     if (length > keep + 2) text[keep + 2] = 0;
 }
 
+inline void results(const char* text) {
+    if (FWRITE) std::fputs(text, FWRITE);
+}
+
 inline void results(const char* format, auto... values) {
     if (FWRITE) std::fprintf(FWRITE, format, values...);
 }
