@@ -13,6 +13,8 @@ std::unique_ptr<FrontEnd> make_sdl_frontend(int) { return nullptr; }
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,10 @@ class SdlFrontEnd : public FrontEnd {
 
   private:
     void open_audio() {
+        // Without a sound card only a sound server can play; ALSA's probe
+        // would just print its complaints on standard error.
+        if (!std::getenv("SDL_AUDIODRIVER") && !std::filesystem::exists("/dev/snd"))
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         SDL_AudioSpec want{}, have{};
         want.freq = kAudioRate;
