@@ -188,6 +188,7 @@ class SdlFrontEnd : public FrontEnd {
 
     void key_down(const SDL_KeyboardEvent& k) {
         SDL_Keycode sym = k.keysym.sym;
+        text_taken_ = false;
         bool ctrl = k.keysym.mod & KMOD_CTRL, alt = k.keysym.mod & KMOD_ALT;
         if (!(k.keysym.mod & KMOD_NUM))
             for (const KeyMap& m : kKeypad)
@@ -202,10 +203,15 @@ class SdlFrontEnd : public FrontEnd {
         if (sym >= SDLK_a && sym <= SDLK_z && (ctrl || alt)) {
             u16 scan = u16(key_code_of_char(u8(sym)) >> 8);
             keyboard_push(u16(scan << 8 | (alt ? 0 : sym - SDLK_a + 1)));
+            text_taken_ = true;  // the letter SDL may still send as text belongs to this key
         }
     }
 
     void text_input(const char* text) {
+        if (text_taken_) {
+            text_taken_ = false;
+            return;
+        }
         std::string chars;
         if (!utf8_to_cp866(text, &chars)) return;
         for (char c : chars) keyboard_push(key_code_of_char(u8(c)));
@@ -262,6 +268,7 @@ class SdlFrontEnd : public FrontEnd {
     bool need_redraw_ = true;
     bool closed_ = false;
     bool pointer_entered_ = true;  // the first position seen is no movement
+    bool text_taken_ = false;      // the last key down already gave its code
     Uint32 last_poll_ = 0, last_present_ = 0;
     SDL_AudioDeviceID audio_ = 0;
     int rate_ = kAudioRate;

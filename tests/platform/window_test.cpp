@@ -2,6 +2,7 @@
 // the frame buffer scaled up, and shows a palette change at the next wait.
 // The X display is read back with xwd.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -253,6 +254,115 @@ TEST(Window, TheSdlFrontEndShowsTheFrameBufferScaledUp) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
     }
     close(commands[1]);
+}
+
+// X key events typed through the XTest extension, loaded at run time so
+// that the test needs no X headers; null when the libraries are missing.
+class XKeyboard {
+  public:
+    explicit XKeyboard(const std::string& display) {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11_ || !xtst_) return;
+        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        to_keycode_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11_, "XKeysymToKeycode"));
+        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        fake_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
+        if (open && to_keycode_ && flush_ && close_ && fake_) display_ = open(display.c_str());
+    }
+    ~XKeyboard() {
+        if (display_) close_(display_);
+        if (xtst_) dlclose(xtst_);
+        if (x11_) dlclose(x11_);
+    }
+    bool ready() const { return display_ != nullptr; }
+    // Presses and releases `key` (an X key symbol) while `modifier` is held.
+    void tap(unsigned long modifier, unsigned long key) {
+        if (modifier) fake_(display_, to_keycode_(display_, modifier), 1, 0);
+        fake_(display_, to_keycode_(display_, key), 1, 0);
+        fake_(display_, to_keycode_(display_, key), 0, 0);
+        if (modifier) fake_(display_, to_keycode_(display_, modifier), 0, 0);
+        flush_(display_);
+    }
+
+  private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    unsigned char (*to_keycode_)(void*, unsigned long) = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// The program in the window writes every key code it reads, one a line,
+// and ends at Esc.
+[[noreturn]] void key_echo_program(const std::string& display, int out) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("ORVELLACITE_DISPLAY", "sdl", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("ORVELLACITE_KEYS");
+    unsetenv("ORVELLACITE_ADAPTER");
+    platform::init();
+    i16 gd = bgi::DETECT, gm = 0;
+    bgi::initgraph(&gd, &gm, "");
+    platform::wait_input();
+    if (write(out, "ok\n", 3) != 3) _exit(1);
+    for (;;) {
+        int key = bios::bioskey(0);
+        char line[16];
+        int n = std::snprintf(line, sizeof line, "%04X\n", key);
+        if (write(out, line, size_t(n)) != n) _exit(1);
+        if (key == 0x011B) _exit(0);
+    }
+}
+
+TEST(Window, RealKeysGiveTheirBiosCodesOnce) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    XKeyboard keyboard(x.display());
+    if (!keyboard.ready()) GTEST_SKIP() << "the XTest extension is not available";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::fflush(nullptr);
+    pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(out[0]);
+        key_echo_program(x.display(), out[1]);
+    }
+    close(out[1]);
+    ASSERT_EQ(read_line(out[0], 30000), "ok") << "the program did not start its window";
+    usleep(300 * 1000);  // the window is mapped and takes the keys
+    const unsigned long kShift = 0xFFE1, kControl = 0xFFE3, kAlt = 0xFFE9;
+    struct Case {
+        unsigned long modifier, key;
+        const char* code;
+    } cases[] = {
+        {0, 'a', "1E61"},    {kShift, 'a', "1E41"},  {kControl, 'a', "1E01"},
+        {kAlt, 'a', "1E00"},  // Alt with a letter: its code alone, no letter after it
+        {0, '1', "0231"},    {kShift, '1', "0221"},  {0, 0xFF0D, "1C0D"},  // Return
+        {0, 0xFF1B, "011B"},  // Escape
+    };
+    std::vector<std::string> got, want;
+    for (const Case& c : cases) {
+        keyboard.tap(c.modifier, c.key);
+        want.push_back(c.code);
+        usleep(50 * 1000);
+    }
+    for (std::string line; (line = read_line(out[0], 5000)) != "";) got.push_back(line);
+    close(out[0]);
+    EXPECT_EQ(got, want);
+    int status = -1;
+    pid_t ended = 0;
+    for (int attempt = 0; attempt < 50 && !(ended = waitpid(program, &status, WNOHANG)); ++attempt)
+        usleep(100 * 1000);
+    if (ended != program) {
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+    }
 }
 
 }  // namespace
