@@ -131,10 +131,9 @@ bool take_shot(const std::string& display, const std::string& file, Shot* out) {
     return true;
 }
 
-// The program in the window: a blue screen with a yellow bar and one red
-// pixel. It ends with exit code 7 when it reads Esc. A byte on `commands` sets DAC register 1 (colour 1) to
-// green-blue.
-[[noreturn]] void window_program(const std::string& display, int ready, int commands) {
+// A child process's platform in a window on `display`, at scale 2, silent,
+// with graphics started.
+void start_in_window(const std::string& display) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("ORVELLACITE_DISPLAY", "sdl", 1);
     setenv("ORVELLACITE_SCALE", "2", 1);
@@ -144,6 +143,13 @@ bool take_shot(const std::string& display, const std::string& file, Shot* out) {
     platform::init();
     i16 gd = bgi::DETECT, gm = 0;
     bgi::initgraph(&gd, &gm, "");
+}
+
+// The program in the window: a blue screen with a yellow bar and one red
+// pixel. It ends with exit code 7 when it reads Esc. A byte on `commands` sets DAC register 1 (colour 1) to
+// green-blue.
+[[noreturn]] void window_program(const std::string& display, int ready, int commands) {
+    start_in_window(display);
     bgi::setfillstyle(bgi::SOLID_FILL, 1);
     bgi::bar(0, 0, 639, 479);
     bgi::setfillstyle(bgi::SOLID_FILL, 14);
@@ -299,14 +305,7 @@ class XKeyboard {
 // The program in the window writes every key code it reads, one a line,
 // and ends at Esc.
 [[noreturn]] void key_echo_program(const std::string& display, int out) {
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("ORVELLACITE_DISPLAY", "sdl", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("ORVELLACITE_KEYS");
-    unsetenv("ORVELLACITE_ADAPTER");
-    platform::init();
-    i16 gd = bgi::DETECT, gm = 0;
-    bgi::initgraph(&gd, &gm, "");
+    start_in_window(display);
     platform::wait_input();
     if (write(out, "ok\n", 3) != 3) _exit(1);
     for (;;) {
