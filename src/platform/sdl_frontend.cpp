@@ -14,6 +14,7 @@ std::unique_ptr<FrontEnd> make_sdl_frontend(int) { return nullptr; }
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ class SdlFrontEnd : public FrontEnd {
     bool open(int scale) {
         scale_ = scale;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        // SDL falls back to drivers that show nothing when no display is
+        // reachable; a window nobody sees would wait for keys forever.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
+            return false;
         const Video& v = video();
         window_ = SDL_CreateWindow("Orvellacite", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    v.width * scale, v.height * scale, SDL_WINDOW_SHOWN);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/bgi.h"
 #include "platform/bios.h"
 #include "platform/platform.h"
@@ -168,6 +170,22 @@ TEST(EndToEnd, AKeyScriptDrivesASmallProgramWithScreenshots) {
 
     EXPECT_EQ(dir.read("start.txt"), "READY\n\n\n\n");
     EXPECT_EQ(dir.read("end.txt"), "READY\nHi\nX=300 Y=200\n\n");
+}
+
+// A window that nobody can see would wait for keys forever: without a
+// display the window setting falls back to the headless screen and says so.
+TEST(EndToEnd, AWindowWithoutADisplayRunsHeadless) {
+    auto run = [] {
+        alarm(30);  // a hang ends the child and fails the test
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ORVELLACITE_DISPLAY", "sdl", 1);
+        unsetenv("ORVELLACITE_KEYS");  // headless with no script: every wait gets Esc
+        platform::init();
+        std::exit(bios::bioskey(0) == 0x011B ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "running headless|^$");
 }
 
 TEST(EndToEnd, SettingsThatAreNotValidEndTheProgramWithExitCode2) {
