@@ -1,6 +1,7 @@
 #include "app/field.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,13 +55,19 @@ State st;
 // One line on standard error, after the tool's name.
 void say(const std::string& line) { std::fprintf(stderr, "orvellacite-batch: %s\n", line.c_str()); }
 
+// A record file, plain or gzip-compressed (zlib reads a plain file as it is).
 bool read_whole(const fs::path& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
+    if (!fs::is_regular_file(path)) return false;
+    gzFile in = gzopen(path.c_str(), "rb");
     if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
+    text->clear();
+    char buf[1 << 16];
+    int n;
+    while ((n = gzread(in, buf, sizeof buf)) > 0) text->append(buf, size_t(n));
+    int error = 0;
+    gzerror(in, &error);
+    gzclose(in);
+    return n == 0 && error == Z_OK;
 }
 
 // The first free name of `base`, `base_2`, `base_3` ...

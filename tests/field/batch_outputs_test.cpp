@@ -279,6 +279,12 @@ TEST(FieldOutputs, RecordsAndWindows) {
     ASSERT_FALSE(alone[0].regions.empty());
     ASSERT_FALSE(alone[1].regions.empty());
     expect_same_passes(alone, moved);
+
+    // A gzip-compressed record file reads as the plain one.
+    ASSERT_EQ(std::system(("gzip -c '" + (d / "many.fa").string() + "' > '" + (d / "many.fa.gz").string() + "'").c_str()), 0);
+    r = run_batch({"--data", "data", "--tile", "6000,700", "--out", "gz.res", "many.fa.gz"}, d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(d / "gz.res"), results);
 }
 
 // The comparison table agrees with the figures of the direct-strand gene
