@@ -2,6 +2,7 @@
 // wait through which a key script plays.
 #include "platform/platform.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +26,35 @@ struct Script {
 };
 Script g_script;
 std::unique_ptr<internal::FrontEnd> g_front;
+
+// A termination signal to the headless program ends it as closing the
+// window does, so its results file is complete; a second one ends it at once.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void on_stop_signal(int sig) {
+    if (g_stop_signal) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    g_stop_signal = sig;
+}
+
+class Headless : public internal::FrontEnd {
+  public:
+    // One Esc at once, so that a running pass stops at its next keyboard
+    // poll; every later wait gets its own Esc.
+    void poll() override {
+        if (g_stop_signal && !esc_typed_) {
+            esc_typed_ = true;
+            internal::keyboard_push(kEsc);
+        }
+    }
+    bool closed() const override { return g_stop_signal != 0; }
+
+  private:
+    bool esc_typed_ = false;
+};
 
 std::string env(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
@@ -122,7 +152,7 @@ void init(const Settings& settings) {
             std::fprintf(stderr, "orvellacite: no SDL display available; running headless\n");
     }
     bool windowed = g_front != nullptr;
-    if (!g_front) g_front = std::make_unique<internal::FrontEnd>();
+    if (!g_front) g_front = std::make_unique<Headless>();
 
     internal::video_reset(adapter == "vga" ? internal::Adapter::vga
                           : adapter == "ega" ? internal::Adapter::ega
@@ -137,7 +167,14 @@ void init(const Settings& settings) {
     type_ahead();  // "!" keys at the start are in the buffer from the start
 }
 
-void init() { init(settings_from_env()); }
+void init() {
+    init(settings_from_env());
+    if (!internal::frontend().interactive()) {
+        std::signal(SIGTERM, on_stop_signal);
+        std::signal(SIGINT, on_stop_signal);
+        std::signal(SIGHUP, on_stop_signal);
+    }
+}
 
 void wait_input() {
     internal::FrontEnd& fe = internal::frontend();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +187,24 @@ TEST(EndToEnd, AWindowWithoutADisplayRunsHeadless) {
         std::exit(bios::bioskey(0) == 0x011B ? 0 : 1);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "running headless|^$");
+}
+
+// A termination signal to the headless program types Esc at once and
+// answers every later wait with Esc instead of the script's keys, so the
+// program ends through its own shutdown.
+TEST(EndToEnd, ATerminationSignalEndsTheHeadlessProgramThroughItsWaits) {
+    auto run = [] {
+        setenv("ORVELLACITE_DISPLAY", "headless", 1);
+        setenv("ORVELLACITE_KEYS", "text:ab", 1);
+        platform::init();
+        if (bios::bioskey(0) != 0x1E61) std::exit(1);  // the script's "a"
+        std::raise(SIGTERM);
+        if (bios::bioskey(1) != 0x011B) std::exit(2);  // the Esc a pass polls for
+        for (int i = 0; i < 3; ++i)
+            if (bios::bioskey(0) != 0x011B) std::exit(3);  // not the script's "b"
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 TEST(EndToEnd, SettingsThatAreNotValidEndTheProgramWithExitCode2) {
