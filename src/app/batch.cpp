@@ -62,17 +62,19 @@ void matrix_fatal(const char* file, const char* reason) {
     std::fprintf(stderr, "%s: matrix file %s: %s\n", PROG, file, reason);
 }
 
-// Every pass callback the options ask for, in the order they run.
-std::vector<PassCallback> pass_callbacks(const BatchOptions& opt) {
+// Every pass callback the options ask for, in the order they run. A
+// screenshot that cannot be written sets *failed; the worker stops after
+// that file and cleans up as on any other error.
+std::vector<PassCallback> pass_callbacks(const BatchOptions& opt, bool* failed) {
     std::vector<PassCallback> callbacks;
     if (!opt.png_dir.empty()) {
         std::string dir = opt.png_dir;
-        callbacks.push_back([dir](const PassInfo& pass) {
+        callbacks.push_back([dir, failed](const PassInfo& pass) {
             const char* strand = pass.strand == Strand::direct ? "direct" : "inverted";
             std::string path = (fs::path(dir) / (std::string(pass.name) + "." + strand + ".png")).string();
-            if (!platform::write_png(path)) {
+            if (!*failed && !platform::write_png(path)) {
                 fail_line("cannot write %s", path.c_str());
-                std::exit(BATCH_USAGE_ERROR);
+                *failed = true;
             }
         });
     }
@@ -168,7 +170,8 @@ int run_share(const std::vector<Input>& inputs, size_t first, size_t last, int k
         fail_line("cannot create the output parts in %s", host_dir.c_str());
         return BATCH_USAGE_ERROR;
     }
-    std::vector<PassCallback> callbacks = pass_callbacks(opt);
+    bool shot_failed = false;
+    std::vector<PassCallback> callbacks = pass_callbacks(opt, &shot_failed);
     UserRunHooks hooks;
     hooks.after_pass = [&callbacks](const PassInfo& pass) {
         for (const PassCallback& cb : callbacks) cb(pass);
@@ -183,6 +186,7 @@ int run_share(const std::vector<Input>& inputs, size_t first, size_t last, int k
             fail_line("cannot read %s", inputs[i].host.c_str());
             status = BATCH_USAGE_ERROR;
         }
+        if (shot_failed) status = BATCH_USAGE_ERROR;
         close_okno();
     }
     std::fclose(FRR);

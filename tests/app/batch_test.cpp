@@ -115,6 +115,17 @@ TEST(BatchTool, DataFolderAndScreenshots) {
         std::string bytes = read_file(work / "shots" / png);
         EXPECT_EQ(bytes.substr(1, 3), "PNG") << png;
     }
+
+    // A screenshot that cannot be written fails the run, which still
+    // cleans up its work folder.
+    TempDir tmp;
+    fs::create_directories(work / "blocked" / "SVF.SEQ.direct.png");
+    r = run(fs::path(ORV_BIN_DIR) / "orvellacite-batch",
+            {"--data", data.path.string(), "--png", "blocked", (elsewhere / "SVF.SEQ").string()}, work.path,
+            {{"TMPDIR", tmp.path.string()}});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(tmp.path));
 }
 
 TEST(BatchTool, ExitStatuses) {
