@@ -1,6 +1,5 @@
 // orvellacite-mkbank --out DIR/GENBANK [--nom FILE] [--only NAMES] FILE...
 // Builds a sequence bank from GenBank and EMBL flat files (gzip or plain).
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "bank/bankwrite.h"
 #include "flatfile.h"
+#include "mkmat/flatfile.h"
 
 namespace {
 
@@ -62,18 +62,6 @@ int parse_args(int argc, char** argv, Options* o) {
     return 0;
 }
 
-// The whole file, decompressed when it is gzip (zlib reads plain files as is).
-bool read_input(const std::string& path, std::string* text) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) text->append(buf, n);
-    const bool ok = n == 0;
-    gzclose(f);
-    return ok;
-}
-
 bool write_file(const std::filesystem::path& path, const std::vector<u8>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -99,8 +87,8 @@ int main(int argc, char** argv) {
 
     std::vector<bankwrite::Entry> entries;
     for (const std::string& path : o.inputs) {
-        std::string text;
-        if (!read_input(path, &text)) {
+        std::string text, unused;
+        if (!flatfile::read_file(path, text, unused)) {
             std::fprintf(stderr, "orvellacite-mkbank: %s: cannot read the file\n", path.c_str());
             return 2;
         }
