@@ -275,6 +275,21 @@ struct WorkFolder {
     }
 };
 
+// Whether two host paths name one file: the same file when both exist,
+// else the same path once made absolute and tidied.
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    auto tidy = [&ec](const fs::path& p) {
+        fs::path absolute = fs::absolute(p, ec);
+        return ec ? fs::path() : fs::weakly_canonical(absolute, ec);
+    };
+    const fs::path ta = tidy(a);
+    if (ec) return false;
+    const fs::path tb = tidy(b);
+    return !ec && ta == tb;
+}
+
 }  // namespace
 
 BatchOptions default_batch_options() {
@@ -418,16 +433,26 @@ int run_batch(const BatchOptions& opt) {
     if (int status = check_data_files(opt)) return status;
     std::vector<Input> inputs;
     if (int status = check_inputs(opt, &inputs)) return status;
-    // No output file may be an input: writing it would lose the sequence.
+    // No output file may be an input, nor another output: writing it would
+    // lose the sequence or the other output.
     const std::pair<const char*, const std::string*> outputs[] = {
         {"--out", &opt.out}, {"--gff3", &opt.gff3}, {"--proteins", &opt.proteins},
         {"--overview", &opt.overview}};
-    for (const auto& [option, path] : outputs) {
+    std::vector<std::string> input_files = opt.files;
+    if (!opt.entries.empty()) input_files.push_back(opt.entries);
+    for (std::size_t k = 0; k < std::size(outputs); k++) {
+        const auto& [option, path] = outputs[k];
         if (path->empty()) continue;
-        for (const std::string& file : opt.files) {
-            std::error_code ec;
-            if (fs::equivalent(*path, file, ec)) {
+        for (const std::string& file : input_files) {
+            if (same_file(*path, file)) {
                 fail_line("%s %s is the input %s", option, path->c_str(), file.c_str());
+                return BATCH_USAGE_ERROR;
+            }
+        }
+        for (std::size_t j = 0; j < k; j++) {
+            const auto& [other_option, other_path] = outputs[j];
+            if (!other_path->empty() && same_file(*path, *other_path)) {
+                fail_line("%s %s is also %s", option, path->c_str(), other_option);
                 return BATCH_USAGE_ERROR;
             }
         }

@@ -24,15 +24,21 @@ i32 interval_run(i32 NBEL) {
     return entry_address(NBEL, 41);
 }
 
+// Reads the long at record *B of slot 3 and steps past it; false where the
+// file ends. B comes from the file, so the last record a long can number
+// also ends the run rather than stepping past it.
+bool next_long(i32* B, i32* value) {
+    u8 b[4];
+    if (*B == INT32_MAX || !lrdr3(b, 4, *B)) return false;
+    ++*B;
+    *value = get_i32(b);
+    return true;
+}
+
 // Reads the next interval pair of a feature from slot 3 at record *B:
 // false at its terminating 0 or where the file ends.
 bool next_pair(i32* B, i32* first, i32* last) {
-    u8 b[4];
-    if (!lrdr3(b, 4, (*B)++)) return false;
-    *first = get_i32(b);
-    if (*first == 0 || !lrdr3(b, 4, (*B)++)) return false;
-    *last = get_i32(b);
-    return true;
+    return next_long(B, first) && *first != 0 && next_long(B, last);
 }
 
 }  // namespace

@@ -151,6 +151,9 @@ TEST(BatchTool, ExitStatuses) {
         {{"--data", data.path.string(), "--out", (work / "./SVF.SEQ").string(), seq}, 2, "SVF.SEQ"},
         {{"--data", data.path.string(), "--gff3", (work / "SVF.SEQ").string(), seq}, 2, "--gff3"},
         {{"--data", data.path.string(), "--proteins", seq, seq}, 2, "--proteins"},
+        {{"--data", data.path.string(), "--out", "r.res", "--gff3", (work / "r.res").string(), seq}, 2,
+         "--gff3"},
+        {{"--data", data.path.string(), "--gff3", "x", "--proteins", "./x", seq}, 2, "--proteins"},
         {{"--bogus", seq}, 2, "--bogus"},
         {{}, 2, "no sequence files"},
     };

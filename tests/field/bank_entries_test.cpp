@@ -71,6 +71,7 @@ TEST(BankEntries, ComparisonAndErrors) {
         {"1 5\n", {"--bank", "data", "--entries", "l.nom"}, 1, "no bank"},
         {"1 5\n", {"--bank", "GENBANK", "--entries", "none.nom"}, 2, "none.nom"},
         {"1 5\n", {"--entries", "l.nom"}, 2, "--bank"},
+        {"1 5\n", {"--bank", "GENBANK", "--entries", "l.nom", "--out", "l.nom"}, 2, "is the input l.nom"},
     };
     fs::create_directories(bank.d / "data");
     for (const Case& c : cases) {
