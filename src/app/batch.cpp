@@ -440,6 +440,12 @@ int run_batch(const BatchOptions& opt) {
         {"--overview", &opt.overview}};
     std::vector<std::string> input_files = opt.files;
     if (!opt.entries.empty()) input_files.push_back(opt.entries);
+    // The data files, wherever the run may take them from.
+    for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(ORV_DATA_DIR)}) {
+        for (const char* name : {"PREP16_6.wrk", "accep.mat", "donor.mat"}) {
+            if (fs::exists(dir / name)) input_files.push_back((dir / name).string());
+        }
+    }
     for (std::size_t k = 0; k < std::size(outputs); k++) {
         const auto& [option, path] = outputs[k];
         if (path->empty()) continue;

@@ -136,6 +136,7 @@ TEST(BatchTool, ExitStatuses) {
     copy_example("svf.seq", work.path, "SVF.SEQ");
     fs::create_directory(work / "folder");
     std::string seq = (work / "SVF.SEQ").string();
+    const std::string donor = read_file(data / "donor.mat");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -154,6 +155,7 @@ TEST(BatchTool, ExitStatuses) {
         {{"--data", data.path.string(), "--out", "r.res", "--gff3", (work / "r.res").string(), seq}, 2,
          "--gff3"},
         {{"--data", data.path.string(), "--gff3", "x", "--proteins", "./x", seq}, 2, "--proteins"},
+        {{"--data", data.path.string(), "--out", (data / "donor.mat").string(), seq}, 2, "donor.mat"},
         {{"--bogus", seq}, 2, "--bogus"},
         {{}, 2, "no sequence files"},
     };
@@ -166,6 +168,7 @@ TEST(BatchTool, ExitStatuses) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_EQ(read_file(work / "SVF.SEQ"), read_file(fs::path(ORV_SOURCE_DIR) / "examples" / "svf.seq"));
+    EXPECT_EQ(read_file(data / "donor.mat"), donor);
     Result help = run_batch({"--help"}, work.path);
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--jobs N"), std::string::npos);
