@@ -290,6 +290,40 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return !ec && ta == tb;
 }
 
+// No output file may be an input, a data file or another output: writing
+// it would lose the sequence, the data or the other output.
+int check_outputs(const BatchOptions& opt) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--out", &opt.out}, {"--gff3", &opt.gff3}, {"--proteins", &opt.proteins},
+        {"--overview", &opt.overview}};
+    std::vector<std::string> input_files = opt.files;
+    if (!opt.entries.empty()) input_files.push_back(opt.entries);
+    // The data files, wherever the run may take them from.
+    for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(ORV_DATA_DIR)}) {
+        for (const char* name : {"PREP16_6.wrk", "accep.mat", "donor.mat"}) {
+            if (fs::exists(dir / name)) input_files.push_back((dir / name).string());
+        }
+    }
+    for (std::size_t k = 0; k < std::size(outputs); k++) {
+        const auto& [option, path] = outputs[k];
+        if (path->empty()) continue;
+        for (const std::string& file : input_files) {
+            if (same_file(*path, file)) {
+                fail_line("%s %s is the input %s", option, path->c_str(), file.c_str());
+                return BATCH_USAGE_ERROR;
+            }
+        }
+        for (std::size_t j = 0; j < k; j++) {
+            const auto& [other_option, other_path] = outputs[j];
+            if (!other_path->empty() && same_file(*path, *other_path)) {
+                fail_line("%s %s is also %s", option, path->c_str(), other_option);
+                return BATCH_USAGE_ERROR;
+            }
+        }
+    }
+    return BATCH_OK;
+}
+
 }  // namespace
 
 BatchOptions default_batch_options() {
@@ -433,36 +467,7 @@ int run_batch(const BatchOptions& opt) {
     if (int status = check_data_files(opt)) return status;
     std::vector<Input> inputs;
     if (int status = check_inputs(opt, &inputs)) return status;
-    // No output file may be an input, nor another output: writing it would
-    // lose the sequence or the other output.
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"--out", &opt.out}, {"--gff3", &opt.gff3}, {"--proteins", &opt.proteins},
-        {"--overview", &opt.overview}};
-    std::vector<std::string> input_files = opt.files;
-    if (!opt.entries.empty()) input_files.push_back(opt.entries);
-    // The data files, wherever the run may take them from.
-    for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(ORV_DATA_DIR)}) {
-        for (const char* name : {"PREP16_6.wrk", "accep.mat", "donor.mat"}) {
-            if (fs::exists(dir / name)) input_files.push_back((dir / name).string());
-        }
-    }
-    for (std::size_t k = 0; k < std::size(outputs); k++) {
-        const auto& [option, path] = outputs[k];
-        if (path->empty()) continue;
-        for (const std::string& file : input_files) {
-            if (same_file(*path, file)) {
-                fail_line("%s %s is the input %s", option, path->c_str(), file.c_str());
-                return BATCH_USAGE_ERROR;
-            }
-        }
-        for (std::size_t j = 0; j < k; j++) {
-            const auto& [other_option, other_path] = outputs[j];
-            if (!other_path->empty() && same_file(*path, *other_path)) {
-                fail_line("%s %s is also %s", option, path->c_str(), other_option);
-                return BATCH_USAGE_ERROR;
-            }
-        }
-    }
+    if (int status = check_outputs(opt)) return status;
     std::string tmpl = (fs::temp_directory_path() / "orvellacite-batch.XXXXXX").string();
     if (!mkdtemp(tmpl.data())) {
         fail_line("cannot make a work folder %s: %s", tmpl.c_str(), std::strerror(errno));
