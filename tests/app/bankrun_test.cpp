@@ -8,6 +8,7 @@
 #include "analysis/workspace.h"
 #include "app/bankrun.h"
 #include "app/harness.h"
+#include "genbank_text.h"
 
 using namespace apptest;
 
@@ -65,15 +66,7 @@ std::string genbank(const std::string& locus, const std::string& definition,
         e += "FEATURES             Location/Qualifiers\n";
         for (const std::string& f : features) e += f + "\n";
     }
-    e += "ORIGIN\n";
-    for (size_t i = 0; i < seq.size(); i += 60) {
-        char num[32];
-        std::snprintf(num, sizeof num, "%9zu", i + 1);
-        e += num;
-        for (size_t j = i; j < i + 60 && j < seq.size(); j += 10) e += " " + seq.substr(j, 10);
-        e += "\n";
-    }
-    return e + "//\n";
+    return e + genbank_origin(seq);
 }
 
 // Drive C holding the data files and GENBANK\ with the entries

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bank_fixture.h"
+#include "genbank_text.h"
 
 using namespace banktest;
 
@@ -38,19 +39,6 @@ ToolRun mkbank(const BankDir& bank, const std::string& args) {
     r.out = slurp(out);
     r.err = slurp(err);
     return r;
-}
-
-// GenBank sequence lines: a position, then blocks of ten letters.
-std::string origin(const std::string& seq) {
-    std::string e = "ORIGIN\n";
-    for (size_t i = 0; i < seq.size(); i += 60) {
-        char num[32];
-        std::snprintf(num, sizeof num, "%9zu", i + 1);
-        e += num;
-        for (size_t j = i; j < i + 60 && j < seq.size(); j += 10) e += " " + seq.substr(j, 10);
-        e += "\n";
-    }
-    return e + "//\n";
 }
 
 std::string upper(std::string s) {
@@ -94,7 +82,7 @@ std::string flat_files() {
            "                     /translation=\"MAAAAAAAAAAAAAAAAAAAA\n"
            "                     KKKK\"\n"
            "     CDS             complement(40..50)\n" +
-           origin(SEQ1) +
+           genbank_origin(SEQ1) +
            "\n"
            "ID   TESTEMB; SV 1; linear; mRNA; STD; PLN; 40 BP.\n"
            "XX\n"
@@ -121,7 +109,7 @@ std::string flat_files() {
            "SOURCE      Homo sapiens\n"
            "  ORGANISM  Homo sapiens\n"
            "            Eukaryota.\n" +
-           origin(seq3());
+           genbank_origin(seq3());
 }
 
 // What the readers must give back for each entry, upper case.
@@ -302,7 +290,7 @@ TEST_F(MkBank, WordReferencesBeyondRecord64000) {
         flat += "\"\n";
         notes.push_back("MISC_FEATURE: 1..8 /NOTE=\"" + note + "\"");
     }
-    flat += origin("acgtacgt");
+    flat += genbank_origin("acgtacgt");
     std::ofstream(bank.root() + "/words.gb") << flat;
     const ToolRun r = mkbank(bank, "--out " + bank.dir() + " " + bank.root() + "/words.gb");
     ASSERT_EQ(r.status, 0) << r.err;

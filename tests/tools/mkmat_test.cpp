@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/platform.h"
+#include "genbank_text.h"
 #include "splice/matrix.h"
 #include "tool_run.h"
 
@@ -94,15 +95,7 @@ std::string join(const std::vector<std::pair<long, long>>& parts, long shift) {
 std::string genbank(const std::string& seq, const std::vector<std::string>& features) {
     std::string t = "LOCUS       TINY    " + std::to_string(seq.size()) + " bp    DNA\nFEATURES             Location/Qualifiers\n";
     for (const auto& f : features) t += f;
-    t += "ORIGIN\n";
-    for (std::size_t i = 0; i < seq.size(); i += 60) {
-        char num[24];
-        std::snprintf(num, sizeof num, "%9zu", i + 1);
-        t += num;
-        for (std::size_t j = i; j < i + 60 && j < seq.size(); j += 10) t += " " + seq.substr(j, 10);
-        t += "\n";
-    }
-    return t + "//\n";
+    return t + genbank_origin(seq);
 }
 
 std::string cds(const std::string& location, const std::string& extra = "") {
