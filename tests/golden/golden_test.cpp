@@ -1,0 +1,143 @@
+// Golden outputs: the batch tool's results, GFF3 and proteins for every
+// example on the bundled data, and the program's screens of one example.
+// ORV_UPDATE_GOLDEN=1 rewrites the expected files instead of comparing.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "app/harness.h"
+
+using namespace apptest;
+
+namespace {
+
+const fs::path GOLDEN = fs::path(ORV_TEST_DIR) / "golden";
+const fs::path DATA = fs::path(ORV_SOURCE_DIR) / "data";
+
+bool updating() {
+    const char* v = std::getenv("ORV_UPDATE_GOLDEN");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first few differing lines of two texts, numbered from 1.
+std::string text_diff(const std::string& want, const std::string& got) {
+    std::vector<std::string> a = lines_of(want), b = lines_of(got);
+    std::ostringstream out;
+    int shown = 0;
+    for (size_t i = 0; i < std::max(a.size(), b.size()) && shown < 5; i++) {
+        const std::string* x = i < a.size() ? &a[i] : nullptr;
+        const std::string* y = i < b.size() ? &b[i] : nullptr;
+        if (x && y && *x == *y) continue;
+        out << "line " << i + 1 << ":\n  want: " << (x ? *x : "(none)") << "\n  got:  "
+            << (y ? *y : "(none)") << "\n";
+        shown++;
+    }
+    if (!shown) out << "same lines, different bytes (line ends?)\n";
+    return out.str();
+}
+
+// RGB pixels of a PNG, empty when it cannot be read.
+std::vector<unsigned char> png_pixels(const fs::path& path, unsigned* w, unsigned* h) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    *w = image.width;
+    *h = image.height;
+    return rgb;
+}
+
+// Compares an output with its golden file, or rewrites the golden file.
+void check_text(const fs::path& got_path, const std::string& golden_name) {
+    SCOPED_TRACE(golden_name);
+    std::string got = read_file(got_path);
+    ASSERT_FALSE(got.empty()) << got_path << " is empty or missing";
+    if (updating()) {
+        write_file(GOLDEN / golden_name, got);
+        return;
+    }
+    std::string want = read_file(GOLDEN / golden_name);
+    EXPECT_TRUE(want == got) << golden_name << " differs:\n" << text_diff(want, got);
+}
+
+void check_png(const fs::path& got_path, const std::string& golden_name) {
+    SCOPED_TRACE(golden_name);
+    unsigned gw = 0, gh = 0, ww = 0, wh = 0;
+    std::vector<unsigned char> got = png_pixels(got_path, &gw, &gh);
+    ASSERT_FALSE(got.empty()) << got_path << " cannot be read";
+    if (updating()) {
+        fs::copy_file(got_path, GOLDEN / golden_name, fs::copy_options::overwrite_existing);
+        return;
+    }
+    std::vector<unsigned char> want = png_pixels(GOLDEN / golden_name, &ww, &wh);
+    ASSERT_EQ(gw, ww) << golden_name << ": width";
+    ASSERT_EQ(gh, wh) << golden_name << ": height";
+    size_t differing = 0;
+    for (size_t i = 0; i < want.size(); i += 3) {
+        if (std::memcmp(&want[i], &got[i], 3) != 0) differing++;
+    }
+    EXPECT_EQ(differing, 0u) << golden_name << ": " << differing << " pixels differ";
+}
+
+void install_bundled_data(const fs::path& dir) {
+    for (const char* f : {"PREP16_6.wrk", "accep.mat", "donor.mat"}) {
+        fs::copy_file(DATA / f, dir / f, fs::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace
+
+TEST(Golden, BatchOutputsOfEveryExample) {
+    for (const char* name : {"ltbtnf", "ddah", "svf"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        std::string file = std::string(name) + ".seq";
+        copy_example(file, dir.path);
+        Result r = run_batch({"--data", DATA.string(), "--out", "out.res", "--gff3", "out.gff3",
+                              "--proteins", "out.faa", file},
+                             dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        check_text(dir / "out.res", std::string(name) + ".res");
+        check_text(dir / "out.gff3", std::string(name) + ".gff3");
+        check_text(dir / "out.faa", std::string(name) + ".faa");
+    }
+}
+
+TEST(Golden, BatchOutputsOfTheExampleBank) {
+    TempDir dir;
+    fs::path examples = fs::path(ORV_SOURCE_DIR) / "examples";
+    Result r = run_batch({"--data", DATA.string(), "--bank", (examples / "GENBANK").string(),
+                          "--entries", (examples / "bank.nom").string(), "--out", "out.res",
+                          "--gff3", "out.gff3", "--proteins", "out.faa"},
+                         dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    check_text(dir / "out.res", "bank.res");
+    check_text(dir / "out.gff3", "bank.gff3");
+    check_text(dir / "out.faa", "bank.faa");
+}
+
+TEST(Golden, ProgramScreensOfBothPasses) {
+    TempDir drive;
+    install_bundled_data(drive.path);
+    copy_example("ltbtnf.seq", drive.path);
+    Result r = run_program(drive.path, "Enter text:ltbtnf.seq Enter shot:direct Esc shot:inverted Esc");
+    ASSERT_EQ(r.status, 0) << r.err;
+    check_text(drive / "EXONS.RES", "program.res");
+    for (const char* pass : {"direct", "inverted"}) {
+        check_text(drive / "shots" / (std::string(pass) + ".txt"), std::string("program.") + pass + ".txt");
+        check_png(drive / "shots" / (std::string(pass) + ".png"), std::string("program.") + pass + ".png");
+    }
+}
