@@ -2,7 +2,7 @@
 // against the program's for the same files under the same names.
 #include <gtest/gtest.h>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 #include "app/harness.h"
 
 using namespace apptest;

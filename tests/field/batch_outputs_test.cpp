@@ -6,10 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "app/batch.h"
-#include "app/compare.h"
+#include "batch/batch.h"
+#include "batch/compare.h"
 #include "app/harness.h"
-#include "app/records.h"
+#include "batch/records.h"
 
 using namespace apptest;
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/compare.h"
+#include "batch/compare.h"
 
 using app::Accuracy;
 

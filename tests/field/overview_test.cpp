@@ -1,7 +1,7 @@
 // The overview picture: one row per record, boxes where the intervals lie.
 #include <gtest/gtest.h>
 
-#include "app/overview.h"
+#include "batch/overview.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Records of multi-record files, feature locations and windows of long records.
 #include <gtest/gtest.h>
 
-#include "app/records.h"
+#include "batch/records.h"
 
 using app::Cds;
 using app::Interval;

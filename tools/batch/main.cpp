@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 
 int main(int argc, char** argv) {
     app::BatchOptions opt;

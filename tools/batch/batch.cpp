@@ -1,4 +1,4 @@
-#include "app/batch.h"
+#include "batch/batch.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "analysis/workspace.h"
-#include "app/field.h"
+#include "batch/field.h"
 #include "app/startup.h"
 #include "platform/dos.h"
 #include "platform/platform.h"

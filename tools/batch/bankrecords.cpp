@@ -1,4 +1,4 @@
-#include "app/bankrecords.h"
+#include "batch/bankrecords.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "app/overview.h"
+#include "batch/overview.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/proteins.h"
+#include "batch/proteins.h"
 
 #include <algorithm>
 

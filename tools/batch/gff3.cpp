@@ -1,4 +1,4 @@
-#include "app/gff3.h"
+#include "batch/gff3.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "app/gff3.h"
+#include "batch/gff3.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/field.h"
+#include "batch/field.h"
 
 #include <unistd.h>
 #include <zlib.h>
@@ -11,12 +11,12 @@
 #include <map>
 #include <set>
 
-#include "app/bankrecords.h"
-#include "app/compare.h"
-#include "app/gff3.h"
-#include "app/overview.h"
-#include "app/proteins.h"
-#include "app/records.h"
+#include "batch/bankrecords.h"
+#include "batch/compare.h"
+#include "batch/gff3.h"
+#include "batch/overview.h"
+#include "batch/proteins.h"
+#include "batch/records.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "batch/records.h"
 
 namespace app {
 

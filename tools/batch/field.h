@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 #include "app/userrun.h"
 
 namespace app {

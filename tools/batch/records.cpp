@@ -1,4 +1,4 @@
-#include "app/records.h"
+#include "batch/records.h"
 
 #include <algorithm>
 #include <cctype>

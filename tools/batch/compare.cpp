@@ -1,4 +1,4 @@
-#include "app/compare.h"
+#include "batch/compare.h"
 
 #include <algorithm>
 #include <cmath>
