@@ -1,11 +1,25 @@
 // Command lines of the tools: options that take a value, numbers within a
 // range, and the exit status of main. Messages begin with the tool's name.
 #pragma once
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace cli {
+
+// One line on standard error: "TOOL: message".
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+inline void error(const char* tool, const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    std::fprintf(stderr, "%s: ", tool);
+    std::vfprintf(stderr, fmt, args);
+    std::fputc('\n', stderr);
+    va_end(args);
+}
 
 // The arguments of one tool, walked one at a time.
 struct Args {
