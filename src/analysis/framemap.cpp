@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int KEY_ESC = 283;
+using bios::KEY_ESC;
 constexpr int WINDOW = 18;
 constexpr i8 CODON_STOP = -1;     // the codon is a stop codon
 constexpr i8 CODON_INVALID = -2;  // a letter of the codon is not a base, or the text ends

@@ -24,7 +24,7 @@
 namespace {
 
 using u64 = std::uint64_t;
-constexpr int KEY_ESC = 283;
+using bios::KEY_ESC;
 constexpr int STOPPER = 777;
 constexpr float BIG_THRESHOLD = 27000.0f;
 

@@ -16,7 +16,6 @@ namespace app {
 
 namespace {
 
-constexpr int ESC = 283;
 constexpr int MAX_ENTRIES = 999;
 constexpr int INFO_SEQUENCE = 0, INFO_NAMES = 11, INFO_FEATURES = 40;
 
@@ -129,7 +128,7 @@ Next run_entry(i32 NBEL, const char* listname) {
                  static_cast<long>(NBEL), listname);
     // An empty sequence cannot be analysed; the entry is otherwise as any other.
     if (IDL1 > 0) SEARCH_REGIONS(IDL1, NBEL);
-    return wait_key() == ESC ? Next::end : Next::entry;
+    return wait_key() == bios::KEY_ESC ? Next::end : Next::entry;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/menu.h"
 
+#include "platform/bios.h"
 #include "screen/console.h"
 #include "screen/input.h"
 #include "screen/windows.h"
@@ -14,8 +15,8 @@ Source choose_source() {
     int nline = 0;
     int symbol = 0;
     for (;;) {
-        if (!get_okno_line(&nline, &symbol) || symbol == KEY_ESC) return Source::abandoned;
-        if (symbol == KEY_ENTER) break;
+        if (!get_okno_line(&nline, &symbol) || symbol == bios::KEY_ESC) return Source::abandoned;
+        if (symbol == bios::KEY_ENTER) break;
     }
     close_okno();
     return nline == 1 ? Source::user_file : Source::bank_list;

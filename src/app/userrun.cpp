@@ -7,7 +7,6 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "screen/console.h"
-#include "screen/input.h"
 #include "screen/windows.h"
 #include "sequence/seqread.h"
 #include "sequence/translate.h"
@@ -39,7 +38,7 @@ void run_pass(int length, const PassInfo& info, const UserRunHooks& hooks) {
 }  // namespace
 
 void wait_for_esc() {
-    while (bios::bioskey(0) != KEY_ESC) {
+    while (bios::bioskey(0) != bios::KEY_ESC) {
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bios.h"
 #include "platform/cp866.h"
 
 namespace platform {
@@ -15,15 +16,16 @@ struct NamedKey {
     u16 code;
 };
 
-// Scan code in the high byte, character in the low byte.
 const NamedKey kNamedKeys[] = {
-    {"Esc", 0x011B},   {"Enter", 0x1C0D}, {"Backspace", 0x0E08}, {"Tab", 0x0F09},
-    {"Space", 0x3920}, {"Up", 0x4800},    {"Down", 0x5000},      {"Left", 0x4B00},
-    {"Right", 0x4D00}, {"PgUp", 0x4900},  {"PgDn", 0x5100},      {"Home", 0x4700},
-    {"End", 0x4F00},   {"Ins", 0x5200},   {"Del", 0x5300},       {"F1", 0x3B00},
-    {"F2", 0x3C00},    {"F3", 0x3D00},    {"F4", 0x3E00},        {"F5", 0x3F00},
-    {"F6", 0x4000},    {"F7", 0x4100},    {"F8", 0x4200},        {"F9", 0x4300},
-    {"F10", 0x4400},
+    {"Esc", bios::KEY_ESC},     {"Enter", bios::KEY_ENTER}, {"Backspace", bios::KEY_BACKSPACE},
+    {"Tab", bios::KEY_TAB},     {"Space", bios::KEY_SPACE}, {"Up", bios::KEY_UP},
+    {"Down", bios::KEY_DOWN},   {"Left", bios::KEY_LEFT},   {"Right", bios::KEY_RIGHT},
+    {"PgUp", bios::KEY_PGUP},   {"PgDn", bios::KEY_PGDN},   {"Home", bios::KEY_HOME},
+    {"End", bios::KEY_END},     {"Ins", bios::KEY_INS},     {"Del", bios::KEY_DEL},
+    {"F1", bios::KEY_F1},       {"F2", bios::KEY_F2},       {"F3", bios::KEY_F3},
+    {"F4", bios::KEY_F4},       {"F5", bios::KEY_F5},       {"F6", bios::KEY_F6},
+    {"F7", bios::KEY_F7},       {"F8", bios::KEY_F8},       {"F9", bios::KEY_F9},
+    {"F10", bios::KEY_F10},
 };
 
 // Scan codes of the printable ASCII characters on the US keyboard.

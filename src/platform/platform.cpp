@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/internal.h"
 #include "platform/keyscript.h"
@@ -15,7 +16,6 @@
 namespace platform {
 namespace {
 
-constexpr u16 kEsc = 0x011B;
 constexpr long kExhaustedWaitLimit = 10000;
 
 struct Script {
@@ -47,7 +47,7 @@ class Headless : public internal::FrontEnd {
     void poll() override {
         if (g_stop_signal && !esc_typed_) {
             esc_typed_ = true;
-            internal::keyboard_push(kEsc);
+            internal::keyboard_push(bios::KEY_ESC);
         }
     }
     bool closed() const override { return g_stop_signal != 0; }
@@ -200,7 +200,7 @@ void wait_input() {
         std::fprintf(stderr, "key script exhausted\n");
         std::exit(3);
     }
-    internal::keyboard_push(kEsc);
+    internal::keyboard_push(bios::KEY_ESC);
 }
 
 }  // namespace platform

@@ -19,6 +19,7 @@ std::unique_ptr<FrontEnd> make_sdl_frontend(int) { return nullptr; }
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/cp866.h"
 #include "platform/internal.h"
 #include "platform/keyscript.h"
@@ -38,20 +39,23 @@ struct KeyMap {
 
 // Keys that give no text: their BIOS codes.
 const KeyMap kKeys[] = {
-    {SDLK_ESCAPE, 0x011B}, {SDLK_RETURN, 0x1C0D}, {SDLK_KP_ENTER, 0x1C0D}, {SDLK_BACKSPACE, 0x0E08},
-    {SDLK_TAB, 0x0F09},    {SDLK_UP, 0x4800},     {SDLK_DOWN, 0x5000},     {SDLK_LEFT, 0x4B00},
-    {SDLK_RIGHT, 0x4D00},  {SDLK_PAGEUP, 0x4900}, {SDLK_PAGEDOWN, 0x5100}, {SDLK_HOME, 0x4700},
-    {SDLK_END, 0x4F00},    {SDLK_INSERT, 0x5200}, {SDLK_DELETE, 0x5300},   {SDLK_F1, 0x3B00},
-    {SDLK_F2, 0x3C00},     {SDLK_F3, 0x3D00},     {SDLK_F4, 0x3E00},       {SDLK_F5, 0x3F00},
-    {SDLK_F6, 0x4000},     {SDLK_F7, 0x4100},     {SDLK_F8, 0x4200},       {SDLK_F9, 0x4300},
-    {SDLK_F10, 0x4400},    {SDLK_F11, 0x8500},    {SDLK_F12, 0x8600},
+    {SDLK_ESCAPE, bios::KEY_ESC},   {SDLK_RETURN, bios::KEY_ENTER},   {SDLK_KP_ENTER, bios::KEY_ENTER},
+    {SDLK_BACKSPACE, bios::KEY_BACKSPACE}, {SDLK_TAB, bios::KEY_TAB}, {SDLK_UP, bios::KEY_UP},
+    {SDLK_DOWN, bios::KEY_DOWN},    {SDLK_LEFT, bios::KEY_LEFT},      {SDLK_RIGHT, bios::KEY_RIGHT},
+    {SDLK_PAGEUP, bios::KEY_PGUP},  {SDLK_PAGEDOWN, bios::KEY_PGDN},  {SDLK_HOME, bios::KEY_HOME},
+    {SDLK_END, bios::KEY_END},      {SDLK_INSERT, bios::KEY_INS},     {SDLK_DELETE, bios::KEY_DEL},
+    {SDLK_F1, bios::KEY_F1},        {SDLK_F2, bios::KEY_F2},          {SDLK_F3, bios::KEY_F3},
+    {SDLK_F4, bios::KEY_F4},        {SDLK_F5, bios::KEY_F5},          {SDLK_F6, bios::KEY_F6},
+    {SDLK_F7, bios::KEY_F7},        {SDLK_F8, bios::KEY_F8},          {SDLK_F9, bios::KEY_F9},
+    {SDLK_F10, bios::KEY_F10},      {SDLK_F11, bios::KEY_F11},        {SDLK_F12, bios::KEY_F12},
 };
 
 // The keypad without Num Lock: the cursor keys.
 const KeyMap kKeypad[] = {
-    {SDLK_KP_8, 0x4800}, {SDLK_KP_2, 0x5000}, {SDLK_KP_4, 0x4B00}, {SDLK_KP_6, 0x4D00},
-    {SDLK_KP_9, 0x4900}, {SDLK_KP_3, 0x5100}, {SDLK_KP_7, 0x4700}, {SDLK_KP_1, 0x4F00},
-    {SDLK_KP_0, 0x5200}, {SDLK_KP_PERIOD, 0x5300},
+    {SDLK_KP_8, bios::KEY_UP},   {SDLK_KP_2, bios::KEY_DOWN}, {SDLK_KP_4, bios::KEY_LEFT},
+    {SDLK_KP_6, bios::KEY_RIGHT}, {SDLK_KP_9, bios::KEY_PGUP}, {SDLK_KP_3, bios::KEY_PGDN},
+    {SDLK_KP_7, bios::KEY_HOME}, {SDLK_KP_1, bios::KEY_END},  {SDLK_KP_0, bios::KEY_INS},
+    {SDLK_KP_PERIOD, bios::KEY_DEL},
 };
 
 class SdlFrontEnd : public FrontEnd {
@@ -202,7 +206,7 @@ class SdlFrontEnd : public FrontEnd {
         for (const KeyMap& m : kKeys)
             if (m.sym == sym) {
                 u16 code = m.code;
-                if (sym == SDLK_TAB && (k.keysym.mod & KMOD_SHIFT)) code = 0x0F00;
+                if (sym == SDLK_TAB && (k.keysym.mod & KMOD_SHIFT)) code = bios::KEY_SHIFT_TAB;
                 return keyboard_push(code);
             }
         // Control and Alt with a letter give no text: their codes here.
@@ -249,7 +253,7 @@ class SdlFrontEnd : public FrontEnd {
     // One Esc at once, so that a running pass stops at its next keyboard
     // poll; every later wait gets its own Esc.
     void close() {
-        if (!closed_) keyboard_push(0x011B);
+        if (!closed_) keyboard_push(bios::KEY_ESC);
         closed_ = true;
     }
 

@@ -11,7 +11,6 @@
 #include "platform/bgi.h"
 #include "platform/bios.h"
 #include "platform/platform.h"
-#include "screen/input.h"
 #include "screen/mouse.h"
 
 i16 step_gx = 8, step_gy = 14;
@@ -387,16 +386,6 @@ int getche() {
     return key;
 }
 
-int cscanf(const char* format, ...) {
-    // After Esc the editor leaves the line unterminated: scan nothing.
-    if (in_line_TT(print_string, int(sizeof print_string)) < 0) print_string[0] = 0;
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsscanf(print_string, format, args);
-    va_end(args);
-    return n;
-}
-
 char* getpass(const char* prompt, int limit) {
     static char text[80];
     limit = std::min(std::max(limit, 0), int(sizeof text) - 1);
@@ -405,15 +394,15 @@ char* getpass(const char* prompt, int limit) {
     int length = 0;
     for (;;) {
         const int key = bios::bioskey(0);
-        if (key == KEY_ENTER) {
+        if (key == bios::KEY_ENTER) {
             text[length] = 0;
             return text;
         }
-        if (key == KEY_ESC) {
+        if (key == bios::KEY_ESC) {
             std::fflush(nullptr);
             return nullptr;
         }
-        if (key == KEY_BACKSPACE) {
+        if (key == bios::KEY_BACKSPACE) {
             if (length > 0) --length;
             continue;
         }

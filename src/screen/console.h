@@ -34,7 +34,7 @@ extern const u8 sym7[256][14];               // the font, 14 scan lines per glyp
 extern u8 buf7[5200];                        // glyph image under construction
 extern u8 c7[4], b7[4];                      // plane masks of text and background colour
 extern u8 buf_out[160];                      // staging run of gprintf: (character, attribute) pairs
-extern char print_string[500];               // cprintf format buffer, cscanf line buffer
+extern char print_string[500];               // cprintf format buffer, cscanf line buffer (input.h)
 extern i16 graphdriver, graphmode;
 
 void ini_graph();
@@ -65,7 +65,6 @@ void gettextinfo(WinRecord* record);
 
 int getch();   // the whole 16-bit key code
 int getche();
-int cscanf(const char* format, ...) __attribute__((format(scanf, 1, 2)));
 // Reads a hidden line of at most `limit` characters (and at most 79) after
 // the prompt. Returns the text (valid until the next call), or null on Esc.
 char* getpass(const char* prompt, int limit = 79);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bios.h"
 #include "screen/console.h"
 #include "screen/input.h"
 #include "screen/windows.h"
@@ -137,13 +138,13 @@ int search_filename(const char* mask, char* name, int capacity) {
             close_okno();
             return 0;
         }
-        if (key == KEY_PGUP && first > 1) {
+        if (key == bios::KEY_PGUP && first > 1) {
             first = std::max(1, first - rows);
             redraw = true;
-        } else if (key == KEY_PGDN && first + rows - 1 < count) {
+        } else if (key == bios::KEY_PGDN && first + rows - 1 < count) {
             first = std::min(first + rows - 1, count - rows + 1);
             redraw = true;
-        } else if (key == KEY_ENTER) {
+        } else if (key == bios::KEY_ENTER) {
             name_from_row(text, name, capacity);
             close_okno();
             return name[0] != 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -51,10 +52,10 @@ void bell() {
 int pointer_code(const Box& box, int first_x, int last_x, int y) {
     const int first_col = box.left + first_x - 1, last_col = box.left + last_x - 1;
     const int row = box.top + y - 1;
-    if (MouseY < (row - 1) * 14 + 1) return y == 1 ? KEY_PGUP : KEY_UP;
-    if (MouseY > row * 14) return y == box.height() ? KEY_PGDN : KEY_DOWN;
-    if (MouseX < (first_col - 1) * 8 + 1) return KEY_LEFT;
-    if (MouseX > last_col * 8) return KEY_RIGHT;
+    if (MouseY < (row - 1) * 14 + 1) return y == 1 ? bios::KEY_PGUP : bios::KEY_UP;
+    if (MouseY > row * 14) return y == box.height() ? bios::KEY_PGDN : bios::KEY_DOWN;
+    if (MouseX < (first_col - 1) * 8 + 1) return bios::KEY_LEFT;
+    if (MouseX > last_col * 8) return bios::KEY_RIGHT;
     return 0;
 }
 
@@ -68,8 +69,8 @@ int poll_span(int first_x, int last_x, int y, bool* from_key) {
     }
     if (!DriverPresent) return 0;
     const int buttons = GetMouseStatus();
-    if (buttons & 1) return KEY_ENTER;
-    if (buttons & 2) return KEY_ESC;
+    if (buttons & 1) return bios::KEY_ENTER;
+    if (buttons & 2) return bios::KEY_ESC;
     return pointer_code(innermost_box(), first_x, last_x, y);
 }
 
@@ -128,12 +129,12 @@ char* row_text(const Box& box) {
 enum class RowKey { cancel, move, choose };
 
 RowKey row_key(int code, const Box& box, int& n, int& previous) {
-    if (code == KEY_ESC) {
+    if (code == bios::KEY_ESC) {
         ResetMouse();
         return RowKey::cancel;
     }
-    if (code == KEY_UP || code == KEY_DOWN) {
-        n = wrap(code == KEY_UP ? n - 1 : n + 1, box.height());
+    if (code == bios::KEY_UP || code == bios::KEY_DOWN) {
+        n = wrap(code == bios::KEY_UP ? n - 1 : n + 1, box.height());
         previous = code;
         return RowKey::move;
     }
@@ -151,7 +152,7 @@ char* choose_line(int* line, int* key, bool react) {
     if (!usable(box)) return nullptr;
     const int highlight = highlight_of(mas_okon[n_okon].attribute);
     int n = wherey(), e = wherex();
-    int previous = KEY_DOWN;
+    int previous = bios::KEY_DOWN;
     int blank_rows = 0;
     bool moved = false;
     for (;;) {
@@ -173,9 +174,9 @@ char* choose_line(int* line, int* key, bool react) {
                 point_at(e, n);
                 ShowMouseCursor();
                 code = input_something(e, n);
-                if (code == KEY_LEFT) {
+                if (code == bios::KEY_LEFT) {
                     e = std::max(e - 1, 1);
-                } else if (code == KEY_RIGHT) {
+                } else if (code == bios::KEY_RIGHT) {
                     if (box.left + e - 1 < box.right) ++e;
                 } else {
                     break;
@@ -249,20 +250,11 @@ int check_somethingA() {
     int code = 0;
     if (DriverPresent) {
         const int buttons = GetMouseStatus();
-        code = buttons & 1 ? KEY_ENTER : buttons & 2 ? KEY_ESC : 0;
+        code = buttons & 1 ? bios::KEY_ENTER : buttons & 2 ? bios::KEY_ESC : 0;
     }
     mouse_react = i16(code);
     fixed_c = i16(code);
     return code;
-}
-
-void adjust_mouse() {
-    if (!DriverPresent) return;
-    const Box box = innermost_box();
-    ResetMouse();
-    SetMouseXRange((box.left - 1) * 8 + 1, box.right * 8 - 1);
-    SetMouseYRange((box.top - 1) * 14 + 1, box.bottom * 14 - 1);
-    SetMousePosition((current_left + current_x - 2) * 8 + 4, (current_top + current_y - 2) * 14 + 7);
 }
 
 char* get_okno_line(int* line, int* key) { return choose_line(line, key, false); }
@@ -276,7 +268,7 @@ char* get_okno_word(int* line, int* word, int* key) {
     if (!usable(box) || box.width() < 2) return nullptr;
     const int highlight = highlight_of(mas_okon[n_okon].attribute);
     int n = wherey();
-    int previous = KEY_DOWN;
+    int previous = bios::KEY_DOWN;
     int blank_rows = 0;
     for (;;) {
         save_row(box, n, highlight);
@@ -299,8 +291,8 @@ char* get_okno_word(int* line, int* word, int* key) {
                 code = wait_span(first + 1, last + 1, n);
                 HideMouseCursor();
                 put_cells(box, n, first, last, bufwin + 2 * first);
-                if (code == KEY_LEFT) tek_word = i16(tek_word - 1);
-                else if (code == KEY_RIGHT) tek_word = i16(tek_word + 1);
+                if (code == bios::KEY_LEFT) tek_word = i16(tek_word - 1);
+                else if (code == bios::KEY_RIGHT) tek_word = i16(tek_word + 1);
                 else break;
             }
         }
@@ -323,7 +315,7 @@ int in_yn(int* answer) {
     gprintf("(y/n)->");
     for (;;) {
         const int key = bios::bioskey(0);
-        if (key == KEY_ESC) return -1;
+        if (key == bios::KEY_ESC) return -1;
         const int letter = std::toupper(key & 0xFF);
         if (letter != 'Y' && letter != 'N') continue;
         *answer = letter;
@@ -339,8 +331,8 @@ int in_int_TT(int* value) {
     int length = 0;
     for (;;) {
         const int key = bios::bioskey(0);
-        if (key == KEY_ENTER) break;
-        if (key == KEY_ESC) {
+        if (key == bios::KEY_ENTER) break;
+        if (key == bios::KEY_ESC) {
             std::fflush(nullptr);
             return -1;
         }
@@ -360,6 +352,16 @@ int in_int_TT(int* value) {
 
 int in_line_TT(char* buf, int capacity) { return read_line_TT(0, buf, capacity); }
 
+int cscanf(const char* format, ...) {
+    // After Esc the editor leaves the line unterminated: scan nothing.
+    if (in_line_TT(print_string, int(sizeof print_string)) < 0) print_string[0] = 0;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsscanf(print_string, format, args);
+    va_end(args);
+    return n;
+}
+
 int read_line_TT(int length, char* buf, int capacity) {
     if (!buf || capacity < 1) return -1;
     length = std::clamp(length, 0, capacity - 1);
@@ -373,37 +375,37 @@ int read_line_TT(int length, char* buf, int capacity) {
         const int code = input_something(x, y);
         symbol1 = i16(code);
         HideMouseCursor();
-        if (code == KEY_ENTER) {
+        if (code == bios::KEY_ENTER) {
             buf[length] = 0;
             return length;
         }
         // A pointer leaving the edit cell sideways does not move the edit.
-        if ((code == KEY_LEFT || code == KEY_RIGHT) && mouse_react) continue;
+        if ((code == bios::KEY_LEFT || code == bios::KEY_RIGHT) && mouse_react) continue;
         bool remove = false;
         switch (code) {
-        case KEY_ESC:
+        case bios::KEY_ESC:
             std::fflush(nullptr);
             return -1;
-        case KEY_BACKSPACE:
+        case bios::KEY_BACKSPACE:
             if (pos > 0) {
                 --pos;
                 --x;
                 remove = true;
             }
             break;
-        case KEY_LEFT:
+        case bios::KEY_LEFT:
             if (pos > 0) {
                 --pos;
                 --x;
             }
             break;
-        case KEY_RIGHT:
+        case bios::KEY_RIGHT:
             if (pos < length) {
                 ++pos;
                 ++x;
             }
             break;
-        case KEY_DEL:
+        case bios::KEY_DEL:
             remove = true;
             break;
         default: {
@@ -475,14 +477,14 @@ int correct_line_TT(const char* initial, char* buf, int capacity) {
         // The button state was taken by this poll, so the editor would not
         // see it: act on it here as the editor acts on Enter or Esc.
         HideMouseCursor();
-        if (code == KEY_ENTER) {
+        if (code == bios::KEY_ENTER) {
             buf[length] = 0;
             return length;
         }
         std::fflush(nullptr);
         return -1;
     }
-    if (code == KEY_LEFT || code == KEY_BACKSPACE || code == KEY_ENTER) {
+    if (code == bios::KEY_LEFT || code == bios::KEY_BACKSPACE || code == bios::KEY_ENTER) {
         HideMouseCursor();
         return read_line_TT(length, buf, capacity);
     }

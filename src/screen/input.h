@@ -1,15 +1,10 @@
-// Line selection and line editing in the innermost window. Mouse buttons
-// and pointer moves arrive as key codes: left = Enter, right = Esc, leaving
-// the cell = an arrow (PgUp/PgDn past the window's first/last row).
+// Line selection and line editing in the innermost window of the window
+// stack. Mouse buttons and pointer moves arrive as key codes (bios.h):
+// left = Enter, right = Esc, leaving the cell = an arrow (PgUp/PgDn past
+// the window's first/last row).
 #pragma once
+#include "platform/bios.h"
 #include "types.h"
-
-// Key codes the routines test (scan code high, character low).
-enum : int {
-    KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_BACKSPACE = 0x0E08,
-    KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
-    KEY_PGUP = 0x4900, KEY_PGDN = 0x5100, KEY_DEL = 0x5300,
-};
 
 extern i16 mouse_react;      // code made by the mouse in the last poll, else 0
 extern i16 fixed_c;          // result of the last non-blocking poll
@@ -22,8 +17,7 @@ extern char STRRRR[80];      // digits typed into in_int_TT
 
 int input_something(int x, int y);   // waits for an event at window cell (x, y)
 int check_something(int x, int y);   // one poll: waiting key (left in buffer), mouse code or 0
-int check_somethingA();              // one poll: waiting key, 7181 / 283 for a button, or 0
-void adjust_mouse();                 // fits the pointer to the innermost window
+int check_somethingA();              // one poll: waiting key, Enter / Esc for a button, or 0
 
 // Chosen line (its first W - 1 characters), or null when cancelled, when no
 // window is open or when the window has no non-blank line. The text lives
@@ -44,3 +38,7 @@ int correct_line_TT(const char* initial, char* buf, int capacity);
 int read_line_TT(int length, char* buf, int capacity);
 void del_sym_line(int pos, int length, int x, int y);
 void ins_sym_line(int pos, int length, int x, int y);
+
+// Reads one edited line into print_string (in_line_TT) and scans it with
+// the format; returns the scan's count. After Esc nothing is scanned.
+int cscanf(const char* format, ...) __attribute__((format(scanf, 1, 2)));

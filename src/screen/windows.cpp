@@ -1,15 +1,14 @@
 // The window stack: each open saves the cells under the window's frame and
 // drop shadow into the background store, used as a stack, and draws the
-// frame; each close draws the saved cells back.
+// frame; each close draws the saved cells back. Every change of the
+// innermost window fits the mouse pointer to it.
 #include "screen/windows.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "screen/input.h"
 #include "screen/mouse.h"
 
 i16 n_okon;
@@ -175,17 +174,6 @@ int open_window(int left, int right, int top, int bottom, int background, int co
     return 1;
 }
 
-bool continue_prompt() {
-    const WinRecord r = innermost_window();
-    const bool opened = open_okno(r.win_right - 20, r.win_right, r.win_bottom + 2, r.win_bottom + 2, 4, 7);
-    if (opened) gprintf("Continue?(Esc/Enter)");
-    int key;
-    do key = input_something(wherex(), wherey());
-    while (key != KEY_ESC && key != KEY_ENTER);
-    if (opened) close_okno();
-    return key == KEY_ENTER;
-}
-
 }  // namespace
 
 WinRecord innermost_window() {
@@ -193,6 +181,15 @@ WinRecord innermost_window() {
     WinRecord r;
     gettextinfo(&r);
     return r;
+}
+
+void adjust_mouse() {
+    if (!DriverPresent) return;
+    const WinRecord r = innermost_window();
+    ResetMouse();
+    SetMouseXRange((r.win_left - 1) * 8 + 1, r.win_right * 8 - 1);
+    SetMouseYRange((r.win_top - 1) * 14 + 1, r.win_bottom * 14 - 1);
+    SetMousePosition((current_left + current_x - 2) * 8 + 4, (current_top + current_y - 2) * 14 + 7);
 }
 
 int ini_okno() {
@@ -313,47 +310,3 @@ void rokonno1(int from) {
 }
 
 void rokonno2() { set_window(innermost_window()); }
-
-void wiwod(int from, int to, const char* text) {
-    const WinRecord r = innermost_window();
-    const int height = r.win_bottom - r.win_top + 1;
-    const int line_width = std::min(to - from, r.win_right - r.win_left - from);
-    int row = wherey();
-    int rows_before_pause = (height - 2) - row;
-    const char* rest = text ? text : "";
-    while (*rest) {
-        rokonno1(from);
-        gotoxy(3, row);
-        char piece[128];
-        const int len = int(std::strlen(rest));
-        int take;
-        if (len <= line_width) {
-            take = len;
-        } else {
-            // Break after the last character within the line that is
-            // neither a letter nor a digit.
-            int i = line_width - 1;
-            while (i >= 0 && std::isalnum(u8(rest[i]))) --i;
-            if (i < 0) break;
-            take = i + 1;
-        }
-        take = std::min(take, int(sizeof piece) - 1);
-        std::memcpy(piece, rest, take);
-        piece[take] = 0;
-        rest += take;
-        cprintf("%s", piece);
-        if (!std::strchr(piece, '\n')) cprintf("\n\r");
-        row = wherey();
-        --rows_before_pause;
-        if (rows_before_pause <= 0 && row >= height - 2) {
-            // The prompt's open stores the current window into the innermost
-            // record: let that be the whole window, not the narrowed one.
-            rokonno2();
-            if (!continue_prompt()) break;
-            rows_before_pause = height - 5;
-        }
-    }
-    rokonno2();
-    gotoxy(1, row);
-    adjust_mouse();
-}

@@ -36,6 +36,9 @@ int close_okno();   // 1, or 0 when no window is open
 // The record of the innermost window; with no window open, the current
 // console window.
 WinRecord innermost_window();
+// Fits the mouse pointer to the innermost window: reset, the window's
+// pixel ranges, and the pointer on the cursor cell. Nothing without a driver.
+void adjust_mouse();
 
 void window_lei(int left, int top, int right, int bottom, int background);
 int nomer_okno();
@@ -44,6 +47,5 @@ int back_okno();         // back to the innermost window
 
 void scerpg(int row, int col);
 void scout(int row, int col, const char* text);
-void wiwod(int from, int to, const char* text);
 void rokonno1(int from);
 void rokonno2();

@@ -105,12 +105,12 @@ TEST(FrameMaps, EscWaitingStopsBeforeTheFirstWindow) {
     const std::string seq = fixture_letters().substr(0, 500);
     env.put_sequence(seq);
     const std::vector<u8> before = env.screen();
-    platform::push_key(283);
+    platform::push_key(bios::KEY_ESC);
     build(env, seq);
     EXPECT_EQ(env.screen(), before);
     for (int i = 0; i < 500; ++i)
         for (int f = 0; f < 3; ++f) ASSERT_EQ(FRAME_MAP[i][f], 0);
-    EXPECT_EQ(bios::bioskey(1), 283);
+    EXPECT_EQ(bios::bioskey(1), bios::KEY_ESC);
     bios::bioskey(0);
 }
 

@@ -53,7 +53,7 @@ std::string hand_section() {
 // The hook types Esc ahead at the step named by esc_at (0: never).
 int esc_at;
 void type_esc_at(int step) {
-    if (step == esc_at) platform::push_key(283);
+    if (step == esc_at) platform::push_key(bios::KEY_ESC);
 }
 
 struct HookGuard {
@@ -215,7 +215,7 @@ TEST(Pass, EscStopsThePassWhereItIsSeen) {
         Env env(hand_dictionary(), acceptor_matrix(101), donor_matrix(101));
         env.put_sequence(seq);
         if (c.other_key_first) platform::push_key(0x1E61);
-        if (c.esc_step == 0) platform::push_key(283);
+        if (c.esc_step == 0) platform::push_key(bios::KEY_ESC);
         {
             HookGuard hook(c.esc_step);
             SEARCH_REGIONS(static_cast<int>(seq.size()), 0);
@@ -227,7 +227,7 @@ TEST(Pass, EscStopsThePassWhereItIsSeen) {
         if (c.other_key_first) {
             // Both keys wait for the caller.
             EXPECT_EQ(bios::bioskey(0), 0x1E61);
-            EXPECT_EQ(bios::bioskey(0), 283);
+            EXPECT_EQ(bios::bioskey(0), bios::KEY_ESC);
         } else {
             EXPECT_EQ(bios::bioskey(1), 0) << c.name << ": the pass reads its Esc";
         }

@@ -39,7 +39,7 @@ void selection_sort(int n, i16 (*reg)[6], int tip) {
 bool literal_search(bool big, float koeff, int IDL1) {
     for (int f = 0; f < 3; ++f) {
         for (int j = 0; j < NSITEL; ++j) {
-            if (bios::bioskey(1) == 283) {
+            if (bios::bioskey(1) == bios::KEY_ESC) {
                 bios::bioskey(0);
                 return false;
             }
@@ -86,7 +86,7 @@ bool literal_search(bool big, float koeff, int IDL1) {
 
 void literal_maps(int xshift, int yshift, float koeff, int IDL1) {
     for (int i = 0; i < IDL1 - 18; ++i) {
-        if (bios::bioskey(1) == 283) return;
+        if (bios::bioskey(1) == bios::KEY_ESC) return;
         STOPS[0] = 0;
         int real_length;
         int h = CHECK_AKO(POS1 + i, 18, &real_length);

@@ -55,7 +55,7 @@ int key_bar_left(int k) { return 8 + 16 * k; }
     bgi::setviewport(0, 0, kW - 1, kH - 1, 1);
 
     std::string typed;
-    for (int key; (key = bios::bioskey(0)) != 0x1C0D;) {
+    for (int key; (key = bios::bioskey(0)) != bios::KEY_ENTER;) {
         int k = int(typed.size());
         typed += char(key & 0xFF);
         put_text(1, typed);
@@ -75,7 +75,7 @@ int key_bar_left(int k) { return 8 + 16 * k; }
     r.h.cl = 32;
     bios::int86(0x10, &r, &r);
 
-    while (bios::bioskey(0) != 0x011B) {
+    while (bios::bioskey(0) != bios::KEY_ESC) {
     }
     std::exit(0);
 }
@@ -184,7 +184,7 @@ TEST(EndToEnd, AWindowWithoutADisplayRunsHeadless) {
         setenv("ORVELLACITE_DISPLAY", "sdl", 1);
         unsetenv("ORVELLACITE_KEYS");  // headless with no script: every wait gets Esc
         platform::init();
-        std::exit(bios::bioskey(0) == 0x011B ? 0 : 1);
+        std::exit(bios::bioskey(0) == bios::KEY_ESC ? 0 : 1);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "running headless|^$");
 }
@@ -199,9 +199,9 @@ TEST(EndToEnd, ATerminationSignalEndsTheHeadlessProgramThroughItsWaits) {
         platform::init();
         if (bios::bioskey(0) != 0x1E61) std::exit(1);  // the script's "a"
         std::raise(SIGTERM);
-        if (bios::bioskey(1) != 0x011B) std::exit(2);  // the Esc a pass polls for
+        if (bios::bioskey(1) != bios::KEY_ESC) std::exit(2);  // the Esc a pass polls for
         for (int i = 0; i < 3; ++i)
-            if (bios::bioskey(0) != 0x011B) std::exit(3);  // not the script's "b"
+            if (bios::bioskey(0) != bios::KEY_ESC) std::exit(3);  // not the script's "b"
         std::exit(0);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");

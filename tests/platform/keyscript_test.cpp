@@ -35,24 +35,44 @@ std::vector<u16> codes_of(const std::string& script) {
     return codes;
 }
 
+// The codes of the PC keyboard, as the system tests them and as key
+// scripts write them with key:.
+TEST(KeyCodes, AreThoseOfThePcBios) {
+    const struct { int code, pc; } cases[] = {
+        {bios::KEY_ESC, 283},        {bios::KEY_ENTER, 7181},    {bios::KEY_BACKSPACE, 3592},
+        {bios::KEY_UP, 18432},       {bios::KEY_DOWN, 20480},    {bios::KEY_LEFT, 19200},
+        {bios::KEY_RIGHT, 19712},    {bios::KEY_PGUP, 18688},    {bios::KEY_PGDN, 20736},
+        {bios::KEY_DEL, 21248},      {bios::KEY_TAB, 0x0F09},    {bios::KEY_SHIFT_TAB, 0x0F00},
+        {bios::KEY_SPACE, 0x3920},   {bios::KEY_HOME, 0x4700},   {bios::KEY_END, 0x4F00},
+        {bios::KEY_INS, 0x5200},     {bios::KEY_F1, 0x3B00},     {bios::KEY_F2, 0x3C00},
+        {bios::KEY_F3, 0x3D00},      {bios::KEY_F4, 0x3E00},     {bios::KEY_F5, 0x3F00},
+        {bios::KEY_F6, 0x4000},      {bios::KEY_F7, 0x4100},     {bios::KEY_F8, 0x4200},
+        {bios::KEY_F9, 0x4300},      {bios::KEY_F10, 0x4400},    {bios::KEY_F11, 0x8500},
+        {bios::KEY_F12, 0x8600},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.code, c.pc);
+}
+
 TEST(KeyScript, TokensGivePcKeyCodes) {
+    using namespace bios;
     struct Case {
         const char* script;
         std::vector<u16> codes;
     } cases[] = {
-        {"Esc Enter Backspace Tab Space", {283, 7181, 3592, 0x0F09, 0x3920}},
-        {"Up Down Left Right PgUp PgDn", {18432, 20480, 19200, 19712, 18688, 20736}},
-        {"Home End Ins Del", {0x4700, 0x4F00, 0x5200, 21248}},
-        {"F1 F2 F5 F9 F10", {0x3B00, 0x3C00, 0x3F00, 0x4300, 0x4400}},
+        {"Esc Enter Backspace Tab Space", {KEY_ESC, KEY_ENTER, KEY_BACKSPACE, KEY_TAB, KEY_SPACE}},
+        {"Up Down Left Right PgUp PgDn", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_PGUP, KEY_PGDN}},
+        {"Home End Ins Del", {KEY_HOME, KEY_END, KEY_INS, KEY_DEL}},
+        {"F1 F2 F3 F4 F5 F6 F7 F8 F9 F10",
+         {KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10}},
         // Letters, digits and signs carry the scan code of their key, shifted or not.
         {"text:aZ1!", {0x1E61, 0x2C5A, 0x0231, 0x0221}},
         {"text:?/=[`\\|", {0x353F, 0x352F, 0x0D3D, 0x1A5B, 0x2960, 0x2B5C, 0x2B7C}},
         {"text:q", {0x1071}},
         // A character of code page 866 with no key of its own: scan code 0.
         {"text:\xD0\x90\xD1\x8F", {0x0080, 0x00EF}},
-        {"key:0x1C0D key:283 key:0", {0x1C0D, 283, 0}},
+        {"key:0x1C0D key:283 key:0", {KEY_ENTER, KEY_ESC, 0}},
         // Blanks of any kind separate tokens.
-        {"  Esc\t\nEnter\r\n", {283, 7181}},
+        {"  Esc\t\nEnter\r\n", {KEY_ESC, KEY_ENTER}},
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(codes_of(c.script), c.codes) << c.script;
@@ -116,19 +136,19 @@ TEST(KeyScript, AnInvalidScriptEndsTheProgramWithExitCode2) {
 // soon as the token before them has been taken.
 TEST(KeyScript, KeysArriveAtWaitsAndTypedAheadKeysAtOnce) {
     start("!Up Enter !Esc !Del Down");
-    EXPECT_EQ(bios::bioskey(1), 0x4800);  // typed ahead from the start
-    EXPECT_EQ(bios::bioskey(0), 0x4800);
-    EXPECT_EQ(bios::bioskey(1), 0);       // Enter waits for a wait
-    EXPECT_EQ(bios::bioskey(0), 7181);    // the wait hands Enter, Esc and Del follow it
-    EXPECT_EQ(bios::bioskey(1), 283);
-    EXPECT_EQ(bios::bioskey(1), 283);     // a peek leaves the key
-    EXPECT_EQ(bios::bioskey(0), 283);
-    EXPECT_EQ(bios::bioskey(0), 21248);
+    EXPECT_EQ(bios::bioskey(1), bios::KEY_UP);  // typed ahead from the start
+    EXPECT_EQ(bios::bioskey(0), bios::KEY_UP);
+    EXPECT_EQ(bios::bioskey(1), 0);  // Enter waits for a wait
+    EXPECT_EQ(bios::bioskey(0), bios::KEY_ENTER);  // the wait hands Enter, Esc and Del follow it
+    EXPECT_EQ(bios::bioskey(1), bios::KEY_ESC);
+    EXPECT_EQ(bios::bioskey(1), bios::KEY_ESC);  // a peek leaves the key
+    EXPECT_EQ(bios::bioskey(0), bios::KEY_ESC);
+    EXPECT_EQ(bios::bioskey(0), bios::KEY_DEL);
     EXPECT_EQ(bios::bioskey(1), 0);
-    platform::wait_input();               // a polling loop's wait takes the next token
-    EXPECT_EQ(bios::bioskey(1), 20480);
-    EXPECT_EQ(bios::bioskey(0), 20480);
-    EXPECT_EQ(bios::bioskey(0), 283);     // used up: every wait gives Esc
+    platform::wait_input();  // a polling loop's wait takes the next token
+    EXPECT_EQ(bios::bioskey(1), bios::KEY_DOWN);
+    EXPECT_EQ(bios::bioskey(0), bios::KEY_DOWN);
+    EXPECT_EQ(bios::bioskey(0), bios::KEY_ESC);  // used up: every wait gives Esc
 }
 
 TEST(KeyScript, MouseTokensMoveThePointerAndHoldAButtonForOneStatusRead) {
@@ -177,9 +197,9 @@ void report_esc_waits() { std::fprintf(stderr, "Esc waits: %d\n", g_esc_waits); 
 [[noreturn]] void wait_forever() {
     start("Enter");
     std::atexit(report_esc_waits);
-    if (bios::bioskey(0) != 7181) std::exit(1);
+    if (bios::bioskey(0) != bios::KEY_ENTER) std::exit(1);
     for (;;) {
-        if (bios::bioskey(0) != 283) std::exit(1);
+        if (bios::bioskey(0) != bios::KEY_ESC) std::exit(1);
         ++g_esc_waits;
     }
 }

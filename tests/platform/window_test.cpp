@@ -158,7 +158,7 @@ void start_in_window(const std::string& display) {
     platform::wait_input();
     if (write(ready, "ok\n", 3) != 3) _exit(1);
     for (;;) {
-        if (bios::bioskey(1) == 0x011B) _exit(7);  // the window was closed
+        if (bios::bioskey(1) == bios::KEY_ESC) _exit(7);  // the window was closed
         platform::wait_input();  // presents, then waits for events without spinning
         char c;
         if (read(commands, &c, 1) == 1) {
@@ -313,7 +313,7 @@ class XKeyboard {
         char line[16];
         int n = std::snprintf(line, sizeof line, "%04X\n", key);
         if (write(out, line, size_t(n)) != n) _exit(1);
-        if (key == 0x011B) _exit(0);
+        if (key == bios::KEY_ESC) _exit(0);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/input.h"
+#include "platform/bios.h"
 #include "screen/mouse.h"
 #include "screen_fixture.h"
 
@@ -359,23 +359,10 @@ TEST(Console, KeyboardReads) {
     start({.keys = "Enter text:q"});
     window(1, 1, MAXX, MAXY);
     gotoxy(5, 5);
-    EXPECT_EQ(getch(), 7181);
+    EXPECT_EQ(getch(), bios::KEY_ENTER);  // the whole key code, not 13
     EXPECT_EQ(getche() & 0xFF, 'q');
     EXPECT_EQ(ch_at(5, 5), 'q');
     EXPECT_EQ(wherex(), 6);
-}
-
-TEST(Console, CscanfScansTheEditedLine) {
-    struct Case { const char* keys; int result, value; };
-    for (const Case c : {Case{"text:42 Enter", 1, 42}, Case{"text:4x2 Backspace Backspace Enter", 1, 4},
-                         Case{"text:ab Enter", 0, -7}, Case{"text:42 Esc", -1, -7}}) {
-        start({.keys = c.keys});
-        window(5, 5, 40, 6);
-        gotoxy(1, 1);
-        int value = -7;
-        EXPECT_EQ(cscanf("%d", &value), c.result) << c.keys;
-        EXPECT_EQ(value, c.value) << c.keys;
-    }
 }
 
 TEST(Console, GetpassCollectsWithoutEcho) {

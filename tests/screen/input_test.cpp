@@ -58,11 +58,11 @@ void expect_choice(const Choice& c, bool react = false) {
 
 TEST(LineChoice, MenuKeys) {
     const Choice cases[] = {
-        {"Enter", 1, KEY_ENTER},         {"Down Enter", 2, KEY_ENTER},
-        {"Down Down Enter", 1, KEY_ENTER}, {"Up Enter", 2, KEY_ENTER},
-        {"Esc", 0, 0},                   {"PgDn", 1, KEY_PGDN},
-        {"Down PgUp", 2, KEY_PGUP},      {"text:a", 1, 0x1E61},
-        {"Left Left Right Right Right Enter", 1, KEY_ENTER},
+        {"Enter", 1, bios::KEY_ENTER},         {"Down Enter", 2, bios::KEY_ENTER},
+        {"Down Down Enter", 1, bios::KEY_ENTER}, {"Up Enter", 2, bios::KEY_ENTER},
+        {"Esc", 0, 0},                   {"PgDn", 1, bios::KEY_PGDN},
+        {"Down PgUp", 2, bios::KEY_PGUP},      {"text:a", 1, 0x1E61},
+        {"Left Left Right Right Right Enter", 1, bios::KEY_ENTER},
     };
     for (const Choice& c : cases) {
         start({.keys = c.keys});
@@ -94,7 +94,7 @@ TEST(LineChoice, BlankLinesArePassedOver) {
         start({.keys = c.keys});
         open_sparse();
         gotoxy(1, c.start_line);
-        expect_choice({c.keys, c.line, KEY_ENTER});
+        expect_choice({c.keys, c.line, bios::KEY_ENTER});
     }
 }
 
@@ -108,18 +108,18 @@ TEST(LineChoice, NothingToChoose) {
     EXPECT_EQ(get_okno_line(&line, &key), nullptr);
     EXPECT_EQ(get_okno_line_react(&line, &key), nullptr);
     EXPECT_EQ(line, -5);
-    EXPECT_EQ(bios::bioskey(0), KEY_ENTER);  // no key was taken
+    EXPECT_EQ(bios::bioskey(0), bios::KEY_ENTER);  // no key was taken
 }
 
 TEST(LineChoice, MouseButtonsAndMoves) {
     // Line 1 of the menu is screen row 5: pixels 56..69; row 6: 70..83.
     const Choice cases[] = {
-        {"left", 1, KEY_ENTER},
+        {"left", 1, bios::KEY_ENTER},
         {"right", 0, 0},
-        {"mouse:100,80 left", 2, KEY_ENTER},
-        {"mouse:100,80 mouse:100,300", 2, KEY_PGDN},
-        {"mouse:100,20", 1, KEY_PGUP},
-        {"mouse:5,60 left", 1, KEY_ENTER},  // left of the cell: the column moves, not the line
+        {"mouse:100,80 left", 2, bios::KEY_ENTER},
+        {"mouse:100,80 mouse:100,300", 2, bios::KEY_PGDN},
+        {"mouse:100,20", 1, bios::KEY_PGUP},
+        {"mouse:5,60 left", 1, bios::KEY_ENTER},  // left of the cell: the column moves, not the line
     };
     for (const Choice& c : cases) {
         start({.keys = c.keys, .mouse = true});
@@ -131,9 +131,9 @@ TEST(LineChoice, MouseButtonsAndMoves) {
 TEST(LineChoice, ReactReturnsAfterEachMove) {
     start({.keys = "Down Down Enter"});
     open_sparse();
-    expect_choice({"Down", 4, KEY_DOWN}, true);
-    expect_choice({"Down", 1, KEY_DOWN}, true);
-    expect_choice({"Enter", 1, KEY_ENTER}, true);
+    expect_choice({"Down", 4, bios::KEY_DOWN}, true);
+    expect_choice({"Down", 1, bios::KEY_DOWN}, true);
+    expect_choice({"Enter", 1, bios::KEY_ENTER}, true);
 }
 
 TEST(WordChoice, KeysAndMouseMoveAlongAndBetweenLines) {
@@ -163,7 +163,7 @@ TEST(WordChoice, KeysAndMouseMoveAlongAndBetweenLines) {
         EXPECT_STREQ(got, c.word) << c.keys;
         EXPECT_EQ(line, c.line) << c.keys;
         EXPECT_EQ(number, c.number) << c.keys;
-        EXPECT_EQ(key, KEY_ENTER);
+        EXPECT_EQ(key, bios::KEY_ENTER);
         EXPECT_EQ(ch_at(20 + wherex() - 1, 9 + line), u8(c.word[0])) << "cursor on the word";
     }
 }
@@ -182,14 +182,14 @@ TEST(EventSource, PollsLeaveKeysWaiting) {
     EXPECT_EQ(bios::bioskey(0), 0x1E61);
 
     platform::wait_input();  // the left button, for the next status read
-    EXPECT_EQ(check_somethingA(), KEY_ENTER);
-    EXPECT_EQ(mouse_react, KEY_ENTER);
+    EXPECT_EQ(check_somethingA(), bios::KEY_ENTER);
+    EXPECT_EQ(mouse_react, bios::KEY_ENTER);
     EXPECT_EQ(check_somethingA(), 0);
     platform::wait_input();  // the pointer far right of and below the cell
-    EXPECT_EQ(check_something(3, 2), KEY_DOWN);
-    EXPECT_EQ(mouse_react, KEY_DOWN);
-    EXPECT_EQ(fixed_c, KEY_DOWN);
-    EXPECT_EQ(check_something(3, 4), KEY_PGDN);
+    EXPECT_EQ(check_something(3, 2), bios::KEY_DOWN);
+    EXPECT_EQ(mouse_react, bios::KEY_DOWN);
+    EXPECT_EQ(fixed_c, bios::KEY_DOWN);
+    EXPECT_EQ(check_something(3, 4), bios::KEY_PGDN);
 }
 
 TEST(EventSource, AdjustMouseLimitsThePointerToTheWindow) {
@@ -259,7 +259,7 @@ TEST(LineEditor, EscCancels) {
     ASSERT_EQ(open_okno(10, 40, 5, 6, 1, 14), 1);
     char buf[40];
     EXPECT_EQ(in_line_TT(buf, sizeof buf), -1);
-    EXPECT_EQ(symbol1, KEY_ESC);
+    EXPECT_EQ(symbol1, bios::KEY_ESC);
 }
 
 TEST(LineEditor, CorrectLineKeepsOrReplacesTheMask) {
@@ -320,4 +320,17 @@ TEST(Answers, Integers) {
         EXPECT_EQ(value, c.value) << c.keys;
     }
     EXPECT_EQ(std::strlen(STRRRR), 79u);
+}
+
+TEST(LineEditor, CscanfScansTheEditedLine) {
+    struct Case { const char* keys; int result, value; };
+    for (const Case c : {Case{"text:42 Enter", 1, 42}, Case{"text:4x2 Backspace Backspace Enter", 1, 4},
+                         Case{"text:ab Enter", 0, -7}, Case{"text:42 Esc", -1, -7}}) {
+        start({.keys = c.keys});
+        window(5, 5, 40, 6);
+        gotoxy(1, 1);
+        int value = -7;
+        EXPECT_EQ(cscanf("%d", &value), c.result) << c.keys;
+        EXPECT_EQ(value, c.value) << c.keys;
+    }
 }

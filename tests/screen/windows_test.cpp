@@ -1,8 +1,6 @@
 // The window stack: the start screen, frame geometry, titles and footers,
 // drop shadows, exact restoring on close, the limits of the stack and the
-// store, working in underlying windows, partial clearing and paged output.
-#include <fstream>
-#include <sstream>
+// store, working in underlying windows and partial clearing.
 #include <string>
 
 #include "screen_fixture.h"
@@ -21,13 +19,6 @@ void expect_record(const WinRecord& r, int left, int top, int right, int bottom)
     EXPECT_EQ(r.win_top, top);
     EXPECT_EQ(r.win_right, right);
     EXPECT_EQ(r.win_bottom, bottom);
-}
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -278,26 +269,4 @@ TEST(Windows, ScerpgClearsBelowAndScoutWrites) {
     scout(2, 3, "hi");
     EXPECT_EQ(text(12, 6, 2), "hi");
     EXPECT_EQ(wherex(), 5);
-}
-
-TEST(Windows, WiwodWrapsAtWordEndsAndPausesForTheKey) {
-    const auto shots = temp_folder("wiwod");
-    start({.keys = "shot:pause Esc", .shots = shots.string()});
-    ASSERT_EQ(open_okno1(2, 78, 2, MAXY - 4, 0, 3, MAIN_FOOTER, MAIN_TITLE), 1);
-    std::string words;
-    char word[16];
-    for (int i = 1; i <= 120; ++i) {
-        std::snprintf(word, sizeof word, "word%03d ", i);
-        words += word;
-    }
-    wiwod(1, 34, words.c_str());  // lines of 33: four words each
-    EXPECT_EQ(text(3, 2, 33), "word001 word002 word003 word004  ");
-    EXPECT_EQ(text(3, 3, 8), "word005 ");
-    EXPECT_EQ(text(3, 27, 32), "word101 word102 word103 word104 ");
-    EXPECT_EQ(platform::screen_text().find("word105"), std::string::npos);
-    EXPECT_NE(read_file(shots / "pause.txt").find("Continue?(Esc/Enter)"), std::string::npos);
-    EXPECT_EQ(nomer_okno(), 1);
-    EXPECT_EQ(current_left, 2);
-    EXPECT_EQ(wherex(), 1);
-    std::filesystem::remove_all(shots);
 }
