@@ -52,8 +52,8 @@ void int86(int intno, const REGS* in, REGS* out) { int86x(intno, in, out, nullpt
 void int86x(int intno, const REGS* in, REGS* out, void* far_data) {
     REGS r = *in;  // in and out may be the same
     switch (intno) {
-        case 0x10: platform::internal::video_bios_service(r, far_data); break;
-        case 0x33:
+        case 0x10: platform::internal::video_bios_service(r, far_data); break;  // video BIOS
+        case 0x33:  // mouse driver
             // Mouse events come in during mouse calls, as keys do during keyboard calls.
             platform::internal::frontend().poll();
             // Without a driver the vector leads nowhere: registers come back as passed.

@@ -250,10 +250,10 @@ void mouse_service(bios::REGS& r, void* far_data) {
             break;
         case 0x1C:  // interrupt rate: polled here, nothing to set
             break;
-        case 0x1D:  // display page
+        case 0x1D:  // set display page
             s.page = r.x.bx;
             break;
-        case 0x1E:
+        case 0x1E:  // get display page
             r.x.bx = u16(s.page);
             break;
         case 0x1F:  // disable driver: AX stays 0x1F (done), BX old vector

@@ -76,7 +76,7 @@ void video_bios_service(bios::REGS& r, void* far_data) {
             r.h.ah = 80;
             r.h.bh = 0;
             break;
-        case 0x10:
+        case 0x10:  // palette and DAC registers, by subfunction in AL
             switch (r.h.al) {
                 case 0x00:  // set one palette register
                     if (r.h.bl < 16) v.palette[r.h.bl] = r.h.bh & 63;

@@ -1,0 +1,263 @@
+// DOS file streams on DOS paths. Binary streams are the host's; text
+// streams keep CR LF line ends in the file and LF in the program, and end
+// the text at a ^Z.
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos_paths.h"
+
+namespace dos {
+namespace {
+
+struct OpenMode {
+    char kind = 0;      // 'r', 'w' or 'a'
+    bool update = false;
+    bool binary = false;
+};
+
+bool parse_mode(const char* mode, OpenMode* m) {
+    if (!mode || !std::strchr("rwa", mode[0]) || mode[0] == 0) return false;
+    m->kind = mode[0];
+    for (const char* c = mode + 1; *c; ++c) {
+        if (*c == '+') m->update = true;
+        else if (*c == 'b') m->binary = true;
+        else if (*c != 't') return false;
+    }
+    return true;
+}
+
+// Text streams: CR LF in the file, LF in the program.
+// Positions seen by the program count the translated bytes; a seek maps
+// them back to file offsets by scanning the file from its start. A ^Z
+// (0x1A) ends the text, as DOS text streams read it.
+
+struct TextStream {
+    int fd = -1;
+    long long logical = 0;      // program-side position of the next byte
+    std::vector<char> decoded;  // translated read-ahead
+    size_t next = 0;
+    bool pending_cr = false;    // CR at the end of the last raw chunk
+    bool at_ctrl_z = false;
+};
+
+ssize_t read_retry(int fd, char* buf, size_t n) {
+    for (;;) {
+        ssize_t r = ::read(fd, buf, n);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+bool write_all(int fd, const char* buf, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, buf, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        buf += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+void decode(TextStream& t, const char* raw, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        char b = raw[i];
+        if (t.pending_cr) {
+            t.pending_cr = false;
+            if (b == '\n') {
+                t.decoded.push_back('\n');
+                continue;
+            }
+            t.decoded.push_back('\r');
+        }
+        if (b == 0x1A) {
+            t.at_ctrl_z = true;
+            return;
+        }
+        if (b == '\r')
+            t.pending_cr = true;
+        else
+            t.decoded.push_back(b);
+    }
+}
+
+// Refills the read-ahead; false at the end of the text or on an error.
+bool refill(TextStream& t, bool* error) {
+    t.decoded.clear();
+    t.next = 0;
+    char raw[4096];
+    while (t.decoded.empty() && !t.at_ctrl_z) {
+        ssize_t n = read_retry(t.fd, raw, sizeof raw);
+        if (n < 0) {
+            *error = true;
+            return false;
+        }
+        if (n == 0) {
+            if (t.pending_cr) t.decoded.push_back('\r');
+            t.pending_cr = false;
+            break;
+        }
+        decode(t, raw, size_t(n));
+    }
+    return !t.decoded.empty();
+}
+
+struct Scan {
+    long long raw;      // file offset
+    long long logical;  // translated position at that offset
+};
+
+// Walks the file from its start until `target` translated bytes have
+// passed, or to the end of the text.
+Scan scan_text(int fd, long long target) {
+    Scan s{0, 0};
+    char buf[4096];
+    long long base = 0;
+    bool prev_cr = false;
+    for (;;) {
+        ssize_t n = pread(fd, buf, sizeof buf, base);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            char b = buf[i];
+            if (prev_cr) {
+                prev_cr = false;
+                // A CR LF pair is one byte; a lone CR is itself.
+                s.raw = base + i + (b == '\n' ? 1 : 0);
+                s.logical += 1;
+                if (b == '\n') continue;
+            }
+            if (s.logical == target) return s;
+            if (b == 0x1A) return s;
+            if (b == '\r') {
+                prev_cr = true;
+                s.raw = base + i;
+                continue;
+            }
+            s.raw = base + i + 1;
+            s.logical += 1;
+        }
+        base += n;
+    }
+    if (prev_cr) {
+        s.raw = base;
+        s.logical += 1;
+    }
+    return s;
+}
+
+void resync_for_write(TextStream& t) {
+    if (t.next == t.decoded.size() && !t.pending_cr && !t.at_ctrl_z) return;
+    Scan s = scan_text(t.fd, t.logical);
+    lseek(t.fd, s.raw + (t.logical - s.logical), SEEK_SET);
+    t.decoded.clear();
+    t.next = 0;
+    t.pending_cr = t.at_ctrl_z = false;
+}
+
+ssize_t text_read(void* cookie, char* buf, size_t size) {
+    auto* t = static_cast<TextStream*>(cookie);
+    if (t->next == t->decoded.size()) {
+        bool error = false;
+        if (!refill(*t, &error)) return error ? -1 : 0;
+    }
+    size_t n = std::min(size, t->decoded.size() - t->next);
+    std::memcpy(buf, t->decoded.data() + t->next, n);
+    t->next += n;
+    t->logical += (long long)n;
+    return ssize_t(n);
+}
+
+ssize_t text_write(void* cookie, const char* buf, size_t size) {
+    auto* t = static_cast<TextStream*>(cookie);
+    resync_for_write(*t);
+    std::string out;
+    out.reserve(size + size / 16 + 2);
+    for (size_t i = 0; i < size; ++i) {
+        if (buf[i] == '\n') out += '\r';
+        out += buf[i];
+    }
+    if (!write_all(t->fd, out.data(), out.size())) return -1;
+    t->logical += (long long)size;
+    return ssize_t(size);
+}
+
+int text_seek(void* cookie, off64_t* offset, int whence) {
+    auto* t = static_cast<TextStream*>(cookie);
+    long long target;
+    if (whence == SEEK_SET)
+        target = *offset;
+    else if (whence == SEEK_CUR)
+        target = t->logical + *offset;
+    else if (whence == SEEK_END)
+        target = scan_text(t->fd, LLONG_MAX).logical + *offset;
+    else
+        return -1;
+    if (target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (target != t->logical || whence == SEEK_END || t->at_ctrl_z) {
+        Scan s = scan_text(t->fd, target);
+        if (lseek(t->fd, s.raw + (target - s.logical), SEEK_SET) < 0) return -1;
+        t->decoded.clear();
+        t->next = 0;
+        t->pending_cr = t->at_ctrl_z = false;
+        t->logical = target;
+    }
+    *offset = target;
+    return 0;
+}
+
+int text_close(void* cookie) {
+    auto* t = static_cast<TextStream*>(cookie);
+    int r = ::close(t->fd);
+    delete t;
+    return r;
+}
+
+std::FILE* open_text(const std::string& host, const OpenMode& m) {
+    int flags = O_CLOEXEC;
+    if (m.kind == 'r') flags |= m.update ? O_RDWR : O_RDONLY;
+    if (m.kind == 'w') flags |= (m.update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    if (m.kind == 'a') flags |= (m.update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    auto* t = new TextStream;
+    t->fd = fd;
+    if (m.kind == 'a') t->logical = scan_text(fd, LLONG_MAX).logical;
+    cookie_io_functions_t io{text_read, text_write, text_seek, text_close};
+    char cmode[3] = {m.kind, m.update ? '+' : '\0', '\0'};
+    std::FILE* f = fopencookie(t, cmode, io);
+    if (!f) {
+        ::close(fd);
+        delete t;
+    }
+    return f;
+}
+
+}  // namespace
+
+std::FILE* fopen(const char* path, const char* mode) {
+    OpenMode m;
+    if (!parse_mode(mode, &m)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string host;
+    if (!paths::resolve_file(path, m.kind != 'r', &host)) return nullptr;
+    if (!m.binary) return open_text(host, m);
+    char hmode[4] = {m.kind, 'b', m.update ? '+' : '\0', '\0'};
+    return std::fopen(host.c_str(), hmode);
+}
+
+}  // namespace dos
