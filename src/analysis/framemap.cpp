@@ -80,8 +80,6 @@ void draw_ticks(int xshift, int yshift, int last_colour) {
     if (last_colour >= 0) bgi::setcolor(last_colour);
 }
 
-inline int pixel(int p, float koeff) { return static_cast<int>(p * static_cast<double>(koeff)); }
-
 }  // namespace
 
 int CHECK_AKO(const char* p2, int idl2, int* real_length) {
@@ -147,7 +145,7 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
             } else {
                 FRAME_MAP[i][f] = MAP_STOP;
             }
-            for (int d = 1; d <= 3; ++d) tick_long(row, pixel(i + d, koeff), 14);
+            for (int d = 1; d <= 3; ++d) tick_long(row, plot_x(0, i + d, koeff), 14);
             last_colour = 14;
             continue;
         }
@@ -157,7 +155,7 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
             P1[6] = 0;
             hit = STRONG_TEST2() || STRONG_TEST() > 36;
         }
-        int x = pixel(i + 1, koeff);
+        int x = plot_x(0, i + 1, koeff);
         if (hit) {
             FRAME_MAP[i][f] = MAP_HIT;
             tick_short(row, x, f + 2);

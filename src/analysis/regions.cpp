@@ -119,10 +119,8 @@ void candidates_clear() {
     candidate_last_colour = -1;
 }
 
-inline int px(int p, float koeff) { return 50 + static_cast<int>(p * static_cast<double>(koeff)); }
-
 void candidate_draw(int f, int i1, int i2, float koeff) {
-    int x1 = px(i1, koeff), x2 = px(i2, koeff);
+    int x1 = plot_x(50, i1, koeff), x2 = plot_x(50, i2, koeff);
     int y = 185 + 5 * f;
     candidate_last_colour = f + 2;
     if (x1 < 0 || x2 >= 1024 || x1 > x2) {  // outside the usual screen: draw at once

@@ -12,11 +12,9 @@
 
 namespace {
 
-inline int px(int m, float koeff) { return static_cast<int>(m * static_cast<double>(koeff)); }
-
 void region_mark(int first, int last, int y, float koeff) {
-    int x1 = 50 + px(first, koeff);
-    int x2 = 50 + px(last, koeff);
+    int x1 = plot_x(50, first, koeff);
+    int x2 = plot_x(50, last, koeff);
     bgi::circle(x1, y, 1);
     bgi::circle(x2, y, 1);
     bgi::line(x1, y, x2, y);
@@ -52,7 +50,7 @@ void SETKA(int xshift, int yshift, int IDL1, float koeff) {
     for (int k = 0; k < 3; ++k) {
         const Family& fam = families[k];
         for (int m = k == 2 ? 0 : fam.step; m < IDL1; m += fam.step) {
-            int x = xshift + px(m, koeff);
+            int x = plot_x(xshift, m, koeff);
             bool label = k == 0   ? (m % 500 != 0 && IDL1 < 1500)
                          : k == 1 ? (m % 1000 != 0 && IDL1 < 7500)
                                   : true;
@@ -80,8 +78,8 @@ void DRAW_BANK_CDS(int xshift, int yshift, float koeff, int IDL1) {
         if (_FTKOOR[i][2] == 0) continue;
         int first = static_cast<i16>(_FTKOOR[i][0]);
         int last = static_cast<i16>(_FTKOOR[i][1]);
-        int x1 = xshift + px(first, koeff);
-        int x2 = xshift + px(last, koeff);
+        int x1 = plot_x(xshift, first, koeff);
+        int x2 = plot_x(xshift, last, koeff);
         bgi::circle(x1, yshift + 5, 1);
         bgi::circle(x2, yshift + 5, 1);
         bgi::line(x1, yshift + 5, x2, yshift + 5);
@@ -109,7 +107,7 @@ void OUTPUT_FUNCTION(int xshift, int yshift, float koeff, int IDL1) {
         bgi::line(pending_x, yshift + 1, pending_x, yshift + 1 + pending_h);
     };
     for (int i = 0; i < IDL1; ++i) {
-        int x = xshift + px(i, koeff);
+        int x = plot_x(xshift, i, koeff);
         int w = 0;
         for (int f = 0; f < 3; ++f) {
             if (FRAME_FUN[i][f] > w) {

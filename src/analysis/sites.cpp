@@ -42,7 +42,7 @@ void FILL_MATRIX_SITES(int xshift, int yshift, float koeff, int IDL1) {
     bgi::outtextxy(5, yshift + 25, "5'Don");
     bgi::outtextxy(5, yshift + 35, "Stop");
 
-    auto x_of = [&](int i) { return xshift + static_cast<int>((i + 1) * static_cast<double>(koeff)); };
+    auto x_of = [&](int i) { return plot_x(xshift, i + 1, koeff); };  // site at position i + 1
     const char* s = POS1;
 
     bgi::setcolor(10);

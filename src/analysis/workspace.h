@@ -25,6 +25,14 @@ enum { REG_FIRST = 0, REG_LAST = 1, REG_WEIGHT = 2, REG_FRAME = 3, REG_START_PHA
 constexpr i16 PHASE_START_CODON = -777;  // start phase of a region opened by ATG
 constexpr i16 PHASE_STOP_CODON = 777;    // end phase of a region closed by its stop
 
+// Plot frame: position p stands at pixel column xshift + trunc(p * koeff)
+// of the analysis window, with koeff = 560.0 / IDL1 and xshift 50. Every
+// plot computes it here, the product in double, so that a position falls
+// on the same column in all of them.
+inline int plot_x(int xshift, int p, float koeff) {
+    return xshift + static_cast<int>(p * static_cast<double>(koeff));
+}
+
 // Sequence, name and bank-entry area.
 extern char POS1[10000];        // sequence of the current pass, NUL-terminated
 extern char SEQNAME[500];       // name of the sequence
