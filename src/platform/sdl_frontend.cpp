@@ -239,7 +239,11 @@ class SdlFrontEnd : public FrontEnd {
                 int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
                           : e.button.button == SDL_BUTTON_MIDDLE ? 4 : 0;
                 move_mouse(e.button.x, e.button.y);
-                if (bit) mouse_button(bit, e.type == SDL_MOUSEBUTTONDOWN);
+                // A press is held for exactly the next status read, however
+                // soon or late the release follows: the program polls the
+                // button state, so a quick click would fall between two reads
+                // and a long one would be read again by the next screen.
+                if (bit && e.type == SDL_MOUSEBUTTONDOWN) mouse_click_for_next_status(bit);
                 break;
             }
             default: break;
