@@ -1,9 +1,47 @@
-// orvellacite: the interactive program. It takes no command-line arguments;
-// the platform stand-in reads its settings from the environment.
+// orvellacite: the interactive program. Beyond --help and --version it takes
+// no command-line arguments; the platform stand-in reads its settings from
+// the environment. Arguments are checked before any file is touched.
+#include <cstdio>
+#include <cstring>
+
 #include "app/program.h"
 #include "platform/platform.h"
 
-int main() {
+namespace {
+
+const char kUsage[] = "usage: orvellacite [--help | --version]\n";
+
+const char kHelp[] =
+    "Marks the blocks of a DNA sequence that look like protein-coding regions and\n"
+    "assembles them into a gene model, on one graphics screen, in a window or\n"
+    "headless. The results go to EXONS.RES in the current folder.\n"
+    "\n"
+    "  --help, -h   show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "Settings come from the environment: ORVELLACITE_DISPLAY (sdl or headless),\n"
+    "ORVELLACITE_ADAPTER (vga, ega, ega64), ORVELLACITE_SCALE, ORVELLACITE_KEYS (a key\n"
+    "script), ORVELLACITE_SHOTS, ORVELLACITE_MOUSE (present or none),\n"
+    "ORVELLACITE_DRIVE_C ... ORVELLACITE_DRIVE_K and ORVELLACITE_CURRENT_DRIVE.\n";
+
+bool is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (is(argv[1], "--help") || is(argv[1], "-h"))) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && is(argv[1], "--version")) {
+        std::fputs("orvellacite 0.1.0 (Orvellacite K-tuple DNA Block Marker v2.0)\n", stdout);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "orvellacite: unexpected argument '%s'\n%s", argv[argc == 2 ? 1 : 2], kUsage);
+        return 2;
+    }
     platform::init();
     return app::run_program();
 }

@@ -27,8 +27,8 @@ struct Script {
 Script g_script;
 std::unique_ptr<internal::FrontEnd> g_front;
 
-// A termination signal to the headless program ends it as closing the
-// window does, so its results file is complete; a second one ends it at once.
+// A termination or hang-up signal ends the program as closing the window
+// does, so its results file is complete; a second one ends it at once.
 volatile std::sig_atomic_t g_stop_signal = 0;
 
 void on_stop_signal(int sig) {
@@ -50,7 +50,7 @@ class Headless : public internal::FrontEnd {
             internal::keyboard_push(bios::KEY_ESC);
         }
     }
-    bool closed() const override { return g_stop_signal != 0; }
+    bool closed() const override { return internal::stop_requested(); }
 
   private:
     bool esc_typed_ = false;
@@ -169,11 +169,10 @@ void init(const Settings& settings) {
 
 void init() {
     init(settings_from_env());
-    if (!internal::frontend().interactive()) {
-        std::signal(SIGTERM, on_stop_signal);
-        std::signal(SIGINT, on_stop_signal);
-        std::signal(SIGHUP, on_stop_signal);
-    }
+    // After SDL's start, so that its own handlers give way to these.
+    std::signal(SIGTERM, on_stop_signal);
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGHUP, on_stop_signal);
 }
 
 void wait_input() {
@@ -206,6 +205,8 @@ void wait_input() {
 }  // namespace platform
 
 namespace platform::internal {
+bool stop_requested() { return g_stop_signal != 0; }
+
 FrontEnd& frontend() {
     if (!g_front) g_front = std::make_unique<FrontEnd>();
     return *g_front;

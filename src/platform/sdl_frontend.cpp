@@ -11,8 +11,11 @@ std::unique_ptr<FrontEnd> make_sdl_frontend(int) { return nullptr; }
 #else
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -58,10 +61,37 @@ const KeyMap kKeypad[] = {
     {SDLK_KP_PERIOD, bios::KEY_DEL},
 };
 
+// A lost X connection (a dropped session, a stopped server) must not end
+// the process inside Xlib, which by default exits from its error handler:
+// the window's connection gets an exit hook that only notes the break, and
+// the front end then acts as if the window were closed, so that the program
+// ends through its own shutdown. Xlib is asked at run time because the hook
+// came with Xlib 1.7; Display* is passed as an opaque pointer.
+std::atomic<bool>& x_connection_lost() {
+    static std::atomic<bool> lost{false};  // set from Xlib's callbacks
+    return lost;
+}
+
+void on_x_exit(void*, void*) { x_connection_lost() = true; }
+int on_x_io_error(void*) { return x_connection_lost() = true, 0; }
+
+void watch_x_connection(SDL_Window* window) {
+    using SetExitHandler = void (*)(void*, void (*)(void*, void*), void*);
+    using SetIOHandler = void* (*)(int (*)(void*));
+    auto set_exit = reinterpret_cast<SetExitHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorExitHandler"));
+    auto set_io = reinterpret_cast<SetIOHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!set_exit || !set_io || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    set_io(on_x_io_error);  // in place of Xlib's message: the front end says it
+    set_exit(info.info.x11.display, on_x_exit, nullptr);
+}
+
 class SdlFrontEnd : public FrontEnd {
   public:
     ~SdlFrontEnd() override {
         if (audio_) SDL_CloseAudioDevice(audio_);
+        if (display_lost_) return;  // nothing left to tear down on a dead connection
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -84,11 +114,24 @@ class SdlFrontEnd : public FrontEnd {
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
         SDL_StartTextInput();
+        watch_x_connection(window_);
         open_audio();
         return true;
     }
 
+    // The window is gone or a stop signal came; true when SDL's video must
+    // not be called any more.
+    bool ended() {
+        if (x_connection_lost() && !display_lost_) {
+            display_lost_ = true;
+            std::fprintf(stderr, "orvellacite: the display is gone; ending as if the window were closed\n");
+        }
+        if (display_lost_ || stop_requested()) close();
+        return display_lost_;
+    }
+
     void poll() override {
+        if (ended()) return;
         Uint32 now = SDL_GetTicks();
         if (now - last_poll_ < kPollInterval) return;
         last_poll_ = now;
@@ -97,6 +140,7 @@ class SdlFrontEnd : public FrontEnd {
     }
 
     void present() override {
+        if (display_lost_) return;
         const Video& v = video();
         last_present_ = SDL_GetTicks();
         if (!need_redraw_ && v.changes == shown_changes_ && v.width == tex_w_ && v.height == tex_h_) return;
@@ -125,10 +169,11 @@ class SdlFrontEnd : public FrontEnd {
     }
 
     void wait_event(int ms) override {
+        if (ended()) return;
         present();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, ms)) handle(e);
-        pump();
+        if (!ended()) pump();
         last_poll_ = SDL_GetTicks();
     }
 
@@ -243,7 +288,11 @@ class SdlFrontEnd : public FrontEnd {
                 int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
                           : e.button.button == SDL_BUTTON_MIDDLE ? 4 : 0;
                 move_mouse(e.button.x, e.button.y);
-                if (bit) mouse_button(bit, e.type == SDL_MOUSEBUTTONDOWN);
+                // A press is held for exactly the next status read, however
+                // soon or late the release follows: the program polls the
+                // button state, so a quick click would fall between two reads
+                // and a long one would be read again by the next screen.
+                if (bit && e.type == SDL_MOUSEBUTTONDOWN) mouse_click_for_next_status(bit);
                 break;
             }
             default: break;
@@ -277,6 +326,7 @@ class SdlFrontEnd : public FrontEnd {
     unsigned long shown_changes_ = ~0ul;
     bool need_redraw_ = true;
     bool closed_ = false;
+    bool display_lost_ = false;  // the X connection broke: SDL's video is dead
     bool pointer_entered_ = true;  // the first position seen is no movement
     bool text_taken_ = false;      // the last key down already gave its code
     Uint32 last_poll_ = 0, last_present_ = 0;

@@ -398,3 +398,29 @@ TEST(StartUp, MatricesFromTheInstalledFolder) {
     // Nowhere at all: the first pass that needs a matrix ends the program.
     EXPECT_EQ(run_in_child(drive.dir.path, none.path, keys), 1);
 }
+
+TEST(StartUp, CommandLineAnsweredBeforeAnyFileIsTouched) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // text standard output starts with, or "" for none
+    } cases[] = {
+        {{"--help"}, 0, "usage: orvellacite"}, {{"-h"}, 0, "usage: orvellacite"},
+        {{"--version"}, 0, "orvellacite 0.1.0"}, {{"--frobnicate"}, 2, ""},
+        {{"ltbtnf.seq"}, 2, ""},               {{"--help", "--version"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir drive;
+        install_data(drive.path);
+        write_file(drive / "EXONS.RES", "earlier results");
+        Result r = run(fs::path(ORV_BIN_DIR) / "orvellacite", c.args, drive.path,
+                       {{"ORVELLACITE_DISPLAY", "headless"}, {"ORVELLACITE_DRIVE_C", drive.path.string()}});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("usage: orvellacite"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(read_file(drive / "EXONS.RES"), "earlier results");
+    }
+}

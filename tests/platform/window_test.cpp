@@ -262,7 +262,7 @@ TEST(Window, TheSdlFrontEndShowsTheFrameBufferScaledUp) {
     close(commands[1]);
 }
 
-// X key events typed through the XTest extension, loaded at run time so
+// X key and button events made through the XTest extension, loaded at run time so
 // that the test needs no X headers; null when the libraries are missing.
 class XKeyboard {
   public:
@@ -275,7 +275,8 @@ class XKeyboard {
         flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
         close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
         fake_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
-        if (open && to_keycode_ && flush_ && close_ && fake_) display_ = open(display.c_str());
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+        if (open && to_keycode_ && flush_ && close_ && fake_ && button_) display_ = open(display.c_str());
     }
     ~XKeyboard() {
         if (display_) close_(display_);
@@ -291,6 +292,11 @@ class XKeyboard {
         if (modifier) fake_(display_, to_keycode_(display_, modifier), 0, 0);
         flush_(display_);
     }
+    // Presses or releases mouse button `button` (1 left, 3 right).
+    void button(unsigned button, bool press) {
+        button_(display_, button, press ? 1 : 0, 0);
+        flush_(display_);
+    }
 
   private:
     void* x11_ = nullptr;
@@ -300,6 +306,7 @@ class XKeyboard {
     int (*flush_)(void*) = nullptr;
     int (*close_)(void*) = nullptr;
     int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
 // The program in the window writes every key code it reads, one a line,
@@ -314,6 +321,66 @@ class XKeyboard {
         int n = std::snprintf(line, sizeof line, "%04X\n", key);
         if (write(out, line, size_t(n)) != n) _exit(1);
         if (key == bios::KEY_ESC) _exit(0);
+    }
+}
+
+// The program in the window polls the mouse status as the line selection
+// does and writes "left" for every status read that finds the left button
+// down, then goes on polling as the next screen would; it ends at Esc.
+[[noreturn]] void button_echo_program(const std::string& display, int out) {
+    start_in_window(display);
+    bios::REGS r{};
+    r.x.ax = 0x00;  // reset and status
+    bios::int86(0x33, &r, &r);
+    platform::wait_input();
+    if (write(out, "ok\n", 3) != 3) _exit(1);
+    for (;;) {
+        if (bios::bioskey(1) == 0x011B) _exit(0);
+        r = {};
+        r.x.ax = 0x03;  // position and button status
+        bios::int86(0x33, &r, &r);
+        if ((r.x.bx & 1) && write(out, "left\n", 5) != 5) _exit(1);
+        usleep(2000);
+    }
+}
+
+TEST(Window, OneMouseClickIsReadOnceHoweverLongItIsHeld) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    XKeyboard input(x.display());
+    if (!input.ready()) GTEST_SKIP() << "the XTest extension is not available";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::fflush(nullptr);
+    pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(out[0]);
+        button_echo_program(x.display(), out[1]);
+    }
+    close(out[1]);
+    ASSERT_EQ(read_line(out[0], 30000), "ok") << "the program did not start its window";
+    usleep(300 * 1000);  // the window is mapped under the pointer
+    // A quick click, then clicks held 50 ms, 0.3 s and 1 s.
+    for (int held_ms : {0, 50, 300, 1000}) {
+        input.button(1, true);
+        if (held_ms) usleep(useconds_t(held_ms) * 1000);
+        input.button(1, false);
+        usleep(300 * 1000);
+    }
+    input.tap(0, 0xFF1B);  // Escape
+    std::vector<std::string> got;
+    for (std::string line; (line = read_line(out[0], 5000)) != "";) got.push_back(line);
+    close(out[0]);
+    EXPECT_EQ(got, std::vector<std::string>(4, "left"));
+    int status = -1;
+    pid_t ended = 0;
+    for (int attempt = 0; attempt < 50 && !(ended = waitpid(program, &status, WNOHANG)); ++attempt)
+        usleep(100 * 1000);
+    if (ended != program) {
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
     }
 }
 

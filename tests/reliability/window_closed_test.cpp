@@ -50,11 +50,13 @@ struct Xvfb {
         while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
         close(fds[0]);
     }
-    ~Xvfb() {
+    ~Xvfb() { stop(); }
+    void stop() {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        pid = -1;
     }
 };
 
@@ -100,7 +102,9 @@ int wait_end(pid_t pid, int seconds) {
 
 }  // namespace
 
-TEST(ResultsFile, CompleteWhenTheWindowIsClosedDuringARun) {
+// The window closed, a hang-up, or the X server gone while the program
+// waits after the direct pass: each ends the run through its shutdown.
+TEST(ResultsFile, CompleteWhenTheWindowIsLostDuringARun) {
     if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     TempDir reference;
     install_data(reference.path);
@@ -109,27 +113,32 @@ TEST(ResultsFile, CompleteWhenTheWindowIsClosedDuringARun) {
     const std::string full = read_file(reference / "EXONS.RES");
     ASSERT_EQ(sections(full).size(), 2u);
 
-    Xvfb x;
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    TempDir drive;
-    install_data(drive.path);
-    copy_example("svf.seq", drive.path);
-    fs::create_directories(drive / "shots");
-    // The shot is taken at the wait after the direct pass; then the real
-    // keyboard, that is no one, takes over.
-    const pid_t program = start_program(drive.path, x.display, "Enter text:svf.seq Enter shot:waiting");
-    ASSERT_GT(program, 0);
-    bool waiting = false;
-    for (int i = 0; i < 300 && !waiting; ++i) {
-        waiting = fs::exists(drive / "shots" / "waiting.txt");
-        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    enum class Loss { sigterm, sighup, display };
+    for (Loss loss : {Loss::sigterm, Loss::sighup, Loss::display}) {
+        SCOPED_TRACE(loss == Loss::sigterm ? "SIGTERM" : loss == Loss::sighup ? "SIGHUP" : "X server stopped");
+        Xvfb x;
+        ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+        TempDir drive;
+        install_data(drive.path);
+        copy_example("svf.seq", drive.path);
+        fs::create_directories(drive / "shots");
+        // The shot is taken at the wait after the direct pass; then the real
+        // keyboard, that is no one, takes over.
+        const pid_t program = start_program(drive.path, x.display, "Enter text:svf.seq Enter shot:waiting");
+        ASSERT_GT(program, 0);
+        bool waiting = false;
+        for (int i = 0; i < 300 && !waiting; ++i) {
+            waiting = fs::exists(drive / "shots" / "waiting.txt");
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!waiting) {
+            kill(program, SIGKILL);
+            waitpid(program, nullptr, 0);
+            GTEST_SKIP() << "the program did not reach its wait in a window (no SDL display?)";
+        }
+        if (loss == Loss::display) x.stop();
+        else kill(program, loss == Loss::sigterm ? SIGTERM : SIGHUP);
+        EXPECT_EQ(wait_end(program, 30), 0) << "the program did not end through its shutdown";
+        EXPECT_EQ(read_file(drive / "EXONS.RES"), full);
     }
-    if (!waiting) {
-        kill(program, SIGKILL);
-        waitpid(program, nullptr, 0);
-        GTEST_SKIP() << "the program did not reach its wait in a window (no SDL display?)";
-    }
-    kill(program, SIGTERM);
-    EXPECT_EQ(wait_end(program, 30), 0) << "the program did not end through its shutdown";
-    EXPECT_EQ(read_file(drive / "EXONS.RES"), full);
 }
