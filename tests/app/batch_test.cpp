@@ -2,19 +2,19 @@
 // against the program's for the same files under the same names.
 #include <gtest/gtest.h>
 
-#include "batch/batch.h"
 #include "app/harness.h"
+#include "batch/options.h"
 
 using namespace apptest;
 
 namespace {
 
-app::ParseResult parse(std::vector<std::string> args, app::BatchOptions* opt, std::string* error) {
+batch::ParseResult parse(std::vector<std::string> args, batch::BatchOptions* opt, std::string* error) {
     std::vector<char*> argv;
     std::string name = "orvellacite-batch";
     argv.push_back(name.data());
     for (std::string& a : args) argv.push_back(a.data());
-    return app::parse_batch_args(static_cast<int>(argv.size()), argv.data(), opt, error);
+    return batch::parse_batch_args(static_cast<int>(argv.size()), argv.data(), opt, error);
 }
 
 // The program's results file for one file chosen by typing its name.
@@ -30,9 +30,9 @@ const char* const EXAMPLES[][2] = {
 }  // namespace
 
 TEST(BatchOptions, Parsing) {
-    app::BatchOptions opt;
+    batch::BatchOptions opt;
     std::string error;
-    ASSERT_EQ(parse({"a.seq"}, &opt, &error), app::ParseResult::run);
+    ASSERT_EQ(parse({"a.seq"}, &opt, &error), batch::ParseResult::run);
     EXPECT_EQ(opt.out, "EXONS.RES");
     EXPECT_EQ(opt.jobs, 1);
     EXPECT_FALSE(opt.direct_only);
@@ -42,7 +42,7 @@ TEST(BatchOptions, Parsing) {
     ASSERT_EQ(parse({"--out", "r.res", "--data=d", "--png", "p", "--direct-only", "--jobs", "3",
                      "a.seq", "--", "--b.seq"},
                     &opt, &error),
-              app::ParseResult::run);
+              batch::ParseResult::run);
     EXPECT_EQ(opt.out, "r.res");
     EXPECT_EQ(opt.data_dir, "d");
     EXPECT_EQ(opt.png_dir, "p");
@@ -50,8 +50,8 @@ TEST(BatchOptions, Parsing) {
     EXPECT_EQ(opt.jobs, 3);
     EXPECT_EQ(opt.files, (std::vector<std::string>{"a.seq", "--b.seq"}));
 
-    EXPECT_EQ(parse({"--help", "a.seq"}, &opt, &error), app::ParseResult::help);
-    EXPECT_EQ(parse({"--version"}, &opt, &error), app::ParseResult::version);
+    EXPECT_EQ(parse({"--help", "a.seq"}, &opt, &error), batch::ParseResult::help);
+    EXPECT_EQ(parse({"--version"}, &opt, &error), batch::ParseResult::version);
 
     const std::vector<std::string> bad[] = {
         {},                       // no files
@@ -62,7 +62,7 @@ TEST(BatchOptions, Parsing) {
     for (const auto& args : bad) {
         SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
         error.clear();
-        EXPECT_EQ(parse(args, &opt, &error), app::ParseResult::error);
+        EXPECT_EQ(parse(args, &opt, &error), batch::ParseResult::error);
         EXPECT_FALSE(error.empty());
     }
 }

@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "batch/batch.h"
-#include "batch/compare.h"
 #include "app/harness.h"
+#include "batch/compare.h"
+#include "batch/options.h"
 #include "batch/records.h"
 
 using namespace apptest;
@@ -160,9 +160,9 @@ void expect_same_passes(const std::vector<Pass>& want, const std::vector<Pass>& 
 }
 
 std::string example_letters(const std::string& name) {
-    std::vector<app::Record> r;
+    std::vector<batch::Record> r;
     std::string error;
-    EXPECT_TRUE(app::read_records(read_file(fs::path(ORV_SOURCE_DIR) / "examples" / name), &r, &error));
+    EXPECT_TRUE(batch::read_records(read_file(fs::path(ORV_SOURCE_DIR) / "examples" / name), &r, &error));
     return r.at(0).letters;
 }
 
@@ -178,15 +178,15 @@ const char* const EXAMPLES[][2] = {{"ddah.seq", "2800"}, {"svf.seq", "590"}, {"l
 }  // namespace
 
 TEST(FieldOptions, Parsing) {
-    auto parse = [](std::vector<std::string> args, app::BatchOptions* opt) {
+    auto parse = [](std::vector<std::string> args, batch::BatchOptions* opt) {
         std::vector<char*> argv = {const_cast<char*>("orvellacite-batch")};
         for (std::string& a : args) argv.push_back(a.data());
         std::string error;
-        return app::parse_batch_args(static_cast<int>(argv.size()), argv.data(), opt, &error);
+        return batch::parse_batch_args(static_cast<int>(argv.size()), argv.data(), opt, &error);
     };
-    app::BatchOptions opt;
+    batch::BatchOptions opt;
     ASSERT_EQ(parse({"--gff3", "g", "--proteins=p", "--records", "--compare", "--tile", "6000,500", "a"}, &opt),
-              app::ParseResult::run);
+              batch::ParseResult::run);
     EXPECT_EQ(opt.gff3, "g");
     EXPECT_EQ(opt.proteins, "p");
     EXPECT_TRUE(opt.records);
@@ -195,10 +195,10 @@ TEST(FieldOptions, Parsing) {
     EXPECT_EQ(opt.tile_overlap, 500);
     for (const char* tile : {"99,0", "9999,0", "500,500", "500,-1", "500", "500,10x", ",", "9998,"}) {
         SCOPED_TRACE(tile);
-        EXPECT_EQ(parse({"--tile", tile, "a"}, &opt), app::ParseResult::error);
+        EXPECT_EQ(parse({"--tile", tile, "a"}, &opt), batch::ParseResult::error);
     }
-    EXPECT_EQ(parse({"--records=yes", "a"}, &opt), app::ParseResult::error);
-    EXPECT_EQ(parse({"--gff3", "a"}, &opt), app::ParseResult::error);  // no file left
+    EXPECT_EQ(parse({"--records=yes", "a"}, &opt), batch::ParseResult::error);
+    EXPECT_EQ(parse({"--gff3", "a"}, &opt), batch::ParseResult::error);  // no file left
 }
 
 // Every region, exon and amino-acid text of the results file is in the GFF3
@@ -302,21 +302,21 @@ TEST(FieldOutputs, CompareTable) {
     Result r = run_batch(args, d.path);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string gff3 = read_file(d / "c.gff3");
-    std::vector<app::CompareRow> rows;
+    std::vector<batch::CompareRow> rows;
     for (const char* n : names) {
-        std::vector<app::Record> rec;
+        std::vector<batch::Record> rec;
         std::string error;
-        ASSERT_TRUE(app::read_records(read_file(d / (std::string(n) + ".gb")), &rec, &error));
-        std::vector<app::Interval> gene;
+        ASSERT_TRUE(batch::read_records(read_file(d / (std::string(n) + ".gb")), &rec, &error));
+        std::vector<batch::Interval> gene;
         for (const auto& f : features(gff3)) {
             if (f[0] == n && f[2] == "CDS" && attribute(f, "ID") == std::string(n) + ".p1.cds") {
                 gene.push_back({std::stol(f[3]), std::stol(f[4])});
             }
         }
         long length = static_cast<long>(rec[0].letters.size());
-        rows.push_back({n, length, app::score_intervals(length, app::direct_cds_intervals(rec[0]), gene)});
+        rows.push_back({n, length, batch::score_intervals(length, batch::direct_cds_intervals(rec[0]), gene)});
     }
-    EXPECT_EQ(r.out, app::compare_table(rows));
+    EXPECT_EQ(r.out, batch::compare_table(rows));
 
     write_file(d / "plain.fa", ">x\nACGTACGTACGT\n");
     r = run_batch({"--data", "data", "--compare", "plain.fa"}, d.path);

@@ -14,12 +14,12 @@ size_t count(const std::string& text, const std::string& what) {
 }  // namespace
 
 TEST(Overview, RowsAndBoxes) {
-    std::vector<app::OverviewRow> rows = {
+    std::vector<batch::OverviewRow> rows = {
         {"a<b&c", 100, true, {{1, 100}, {150, 160}}, {{51, 60}}},
         {"plain", 1000, false, {{1, 10}}, {}},
         {"empty", 0, false, {}, {{1, 5}}},
     };
-    std::string svg = app::overview_svg(rows);
+    std::string svg = batch::overview_svg(rows);
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     EXPECT_NE(svg.find(">a&lt;b&amp;c</text>"), std::string::npos);

@@ -3,9 +3,9 @@
 
 #include "batch/records.h"
 
-using app::Cds;
-using app::Interval;
-using app::Record;
+using batch::Cds;
+using batch::Interval;
+using batch::Record;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(Records, MixedFile) {
                        ">f3\r\nTT\r\n";
     std::vector<Record> r;
     std::string error;
-    ASSERT_TRUE(app::read_records(text, &r, &error)) << error;
+    ASSERT_TRUE(batch::read_records(text, &r, &error)) << error;
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0].id, "f1");
     EXPECT_EQ(r[0].letters, "ACGTACGU");
@@ -63,7 +63,7 @@ TEST(Records, MixedFile) {
     EXPECT_EQ(pairs(r[2].cds[0].parts), (std::vector<std::pair<long, long>>{{2, 5}, {9, 12}}));
     EXPECT_FALSE(r[2].cds[0].complement);
     EXPECT_TRUE(r[2].cds[1].complement);
-    EXPECT_EQ(pairs(app::direct_cds_intervals(r[2])), (std::vector<std::pair<long, long>>{{2, 5}, {9, 12}}));
+    EXPECT_EQ(pairs(batch::direct_cds_intervals(r[2])), (std::vector<std::pair<long, long>>{{2, 5}, {9, 12}}));
 
     EXPECT_EQ(r[3].id, "TWO");
     EXPECT_EQ(r[3].letters, "GGGGCCCCTTAA");
@@ -76,7 +76,7 @@ TEST(Records, MixedFile) {
 TEST(Records, BareLettersAndBrokenFiles) {
     std::vector<Record> r;
     std::string error;
-    ASSERT_TRUE(app::read_records("acgt\nTTGG\n", &r, &error));
+    ASSERT_TRUE(batch::read_records("acgt\nTTGG\n", &r, &error));
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].id, "");
     EXPECT_EQ(r[0].letters, "ACGTTTGG");
@@ -88,7 +88,7 @@ TEST(Records, BareLettersAndBrokenFiles) {
     for (const std::string& text : bad) {
         r.clear();
         error.clear();
-        EXPECT_FALSE(app::read_records(text, &r, &error)) << text;
+        EXPECT_FALSE(batch::read_records(text, &r, &error)) << text;
         EXPECT_NE(error.find("line "), std::string::npos);
     }
 }
@@ -118,7 +118,7 @@ TEST(Records, Locations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Cds cds;
-        ASSERT_EQ(app::parse_location(c.text, &cds), c.ok);
+        ASSERT_EQ(batch::parse_location(c.text, &cds), c.ok);
         if (!c.ok) continue;
         EXPECT_EQ(cds.complement, c.complement);
         EXPECT_EQ(pairs(cds.parts), c.parts);
@@ -131,10 +131,10 @@ TEST(Records, DeepNestingIsRefused) {
     deep += "1..2";
     for (int i = 0; i < 100000; i++) deep += ")";
     Cds cds;
-    EXPECT_FALSE(app::parse_location(deep, &cds));
+    EXPECT_FALSE(batch::parse_location(deep, &cds));
     std::vector<Record> r;
     std::string error;
-    EXPECT_FALSE(app::read_records("LOCUS X\nFEATURES\n     CDS             " + deep + "\nORIGIN\n//\n", &r, &error));
+    EXPECT_FALSE(batch::read_records("LOCUS X\nFEATURES\n     CDS             " + deep + "\nORIGIN\n//\n", &r, &error));
 }
 
 TEST(Records, Windows) {
@@ -151,7 +151,7 @@ TEST(Records, Windows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
         std::vector<std::pair<long, long>> got;
-        for (const app::Window& w : app::tile_windows(c.total, c.length, c.overlap)) {
+        for (const batch::Window& w : batch::tile_windows(c.total, c.length, c.overlap)) {
             got.push_back({w.offset, w.length});
         }
         EXPECT_EQ(got, c.windows);

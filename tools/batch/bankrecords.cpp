@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "analysis/workspace.h"
 #include "app/bankrun.h"
@@ -14,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace app {
+namespace batch {
 
 namespace {
 
@@ -48,11 +49,11 @@ i32 bank_bound() {
 
 // CDS of the entry by feature, in the order of the rows.
 std::vector<Cds> entry_cds(i32 NBEL) {
-    static i32 rows[ROWS_MAX][3];
+    auto rows = std::make_unique<i32[][3]>(ROWS_MAX);
     std::vector<Cds> out;
     int naddr = LCALADR(NBEL, LMASNOM, INFO_FEATURES);
     if (naddr == 0) return out;
-    int nrows = LCALFEACOOR1(NBEL, naddr, rows, ROWS_MAX);
+    int nrows = LCALFEACOOR1(NBEL, naddr, rows.get(), ROWS_MAX);
     std::map<int, size_t> by_feature;
     OPENFL(2, INFO_FEATURES);
     for (int j = 0; j < nrows; j++) {
@@ -80,7 +81,7 @@ bool read_bank_entries(const std::string& bank_dir, const std::string& list,
         *error = "cannot read the entry list " + list;
         return false;
     }
-    int ok = read_entry_list(f);
+    int ok = app::read_entry_list(f);
     std::fclose(f);
     if (!ok) {
         *error = "the entry list " + list + " does not begin with a count from 1 to 999";
@@ -128,4 +129,4 @@ bool read_bank_entries(const std::string& bank_dir, const std::string& list,
     return true;
 }
 
-}  // namespace app
+}  // namespace batch

@@ -6,7 +6,7 @@
 
 #include "batch/records.h"
 
-namespace app {
+namespace batch {
 
 // Reads the entries listed in the *.nom file `list` (host path) from the bank
 // folder `bank_dir` (host path of a folder named GENBANK). A record's id is
@@ -17,4 +17,4 @@ namespace app {
 bool read_bank_entries(const std::string& bank_dir, const std::string& list,
                        std::vector<Record>* records, std::string* error);
 
-}  // namespace app
+}  // namespace batch

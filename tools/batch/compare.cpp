@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace app {
+namespace batch {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::string compare_table(const std::vector<CompareRow>& rows) {
     return out;
 }
 
-}  // namespace app
+}  // namespace batch

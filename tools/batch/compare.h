@@ -7,7 +7,7 @@
 
 #include "batch/records.h"
 
-namespace app {
+namespace batch {
 
 struct Accuracy {
     long tp = 0, fp = 0, fn = 0, tn = 0;  // letters: predicted/annotated coding
@@ -40,4 +40,4 @@ struct CompareRow {
 // annotated and predicted exons, then the five figures ("-" for NaN).
 std::string compare_table(const std::vector<CompareRow>& rows);
 
-}  // namespace app
+}  // namespace batch

@@ -8,7 +8,7 @@
 #include "analysis/report.h"
 #include "analysis/workspace.h"
 
-namespace app {
+namespace batch {
 
 namespace {
 
@@ -21,7 +21,7 @@ bool stop_codon_after(int p, int length) {
 }
 
 // `with_stop`: a region closed by its stop codon takes the codon in.
-FoundRegion found_region(const i16* r, const PassInfo& info, long offset, bool with_stop) {
+FoundRegion found_region(const i16* r, const app::PassInfo& info, long offset, bool with_stop) {
     FoundRegion out;
     int first = r[REG_FIRST], last = r[REG_LAST], frame = r[REG_FRAME];
     out.frame = frame;
@@ -34,7 +34,7 @@ FoundRegion found_region(const i16* r, const PassInfo& info, long offset, bool w
     out.protein = text.data();
     out.stop = with_stop && r[REG_END_PHASE] == PHASE_STOP_CODON && stop_codon_after(last, info.length);
     if (out.stop) last += 3;
-    if (info.strand == Strand::direct) {
+    if (info.strand == app::Strand::direct) {
         out.first = offset + first;
         out.last = offset + last;
     } else {
@@ -60,7 +60,7 @@ std::string attr_escape(const std::string& s) {
 
 std::string line(const PassFound& pass, const char* type, long first, long last,
                  const std::string& score, char phase, const std::string& attributes) {
-    char strand = pass.strand == Strand::direct ? '+' : '-';
+    char strand = pass.strand == app::Strand::direct ? '+' : '-';
     return pass.seqid + "\torvellacite\t" + type + "\t" + std::to_string(first) + "\t" +
            std::to_string(last) + "\t" + score + "\t" + strand + "\t" + phase + "\t" +
            attributes + "\n";
@@ -68,7 +68,7 @@ std::string line(const PassFound& pass, const char* type, long first, long last,
 
 }  // namespace
 
-PassFound collect_pass(const PassInfo& info, const std::string& seqid, long offset) {
+PassFound collect_pass(const app::PassInfo& info, const std::string& seqid, long offset) {
     PassFound pass;
     pass.seqid = seqid;
     pass.strand = info.strand;
@@ -149,11 +149,11 @@ std::string gff3_pass(const PassFound& pass, int pass_no) {
     }
     for (const FoundRegion& e : pass.exons) {
         if (!e.stop) continue;
-        bool direct = pass.strand == Strand::direct;
+        bool direct = pass.strand == app::Strand::direct;
         long a = direct ? e.last - 2 : e.first, b = direct ? e.last : e.first + 2;
         out += line(pass, "stop_codon", a, b, ".", '0', "Parent=" + mrna);
     }
     return out;
 }
 
-}  // namespace app
+}  // namespace batch

@@ -6,7 +6,7 @@
 
 #include "app/userrun.h"
 
-namespace app {
+namespace batch {
 
 struct FoundRegion {
     long first, last;     // 1-based on the record's direct strand
@@ -19,7 +19,7 @@ struct FoundRegion {
 
 struct PassFound {
     std::string seqid;  // GFF3 sequence name
-    Strand strand;
+    app::Strand strand;
     long offset;        // letters of the record before the analysed window
     int length;         // letters analysed
     bool gene_found;    // a gene was assembled
@@ -31,7 +31,7 @@ struct PassFound {
 
 // Reads the finished pass from the analysis workspace (POS1 still holds the
 // analysed strand). The pass must have run to its end.
-PassFound collect_pass(const PassInfo& info, const std::string& seqid, long offset);
+PassFound collect_pass(const app::PassInfo& info, const std::string& seqid, long offset);
 
 // A sequence name as GFF3 allows it: characters outside its set are
 // percent-encoded; an empty name becomes "sequence".
@@ -45,4 +45,4 @@ std::string gff3_sequence_region(const std::string& seqid, long length);
 // windows of one record apart.
 std::string gff3_pass(const PassFound& pass, int pass_no);
 
-}  // namespace app
+}  // namespace batch

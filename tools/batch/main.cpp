@@ -3,22 +3,23 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "common/cli.h"
 
 int main(int argc, char** argv) {
-    app::BatchOptions opt;
+    batch::BatchOptions opt;
     std::string error;
-    switch (app::parse_batch_args(argc, argv, &opt, &error)) {
-    case app::ParseResult::help:
-        std::fputs(app::batch_usage(), stdout);
-        return app::BATCH_OK;
-    case app::ParseResult::version:
-        std::fputs(app::batch_version(), stdout);
-        return app::BATCH_OK;
-    case app::ParseResult::error:
-        std::fprintf(stderr, "orvellacite-batch: %s (see --help)\n", error.c_str());
-        return app::BATCH_USAGE_ERROR;
-    case app::ParseResult::run:
+    switch (batch::parse_batch_args(argc, argv, &opt, &error)) {
+    case batch::ParseResult::help:
+        std::fputs(batch::batch_usage(), stdout);
+        return batch::BATCH_OK;
+    case batch::ParseResult::version:
+        std::fputs(batch::batch_version(), stdout);
+        return batch::BATCH_OK;
+    case batch::ParseResult::error:
+        cli::error(batch::TOOL, "%s (see --help)", error.c_str());
+        return batch::BATCH_USAGE_ERROR;
+    case batch::ParseResult::run:
         break;
     }
-    return app::run_batch(opt);
+    return batch::run_batch(opt);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace app {
+namespace batch {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string overview_svg(const std::vector<OverviewRow>& rows) {
     return out;
 }
 
-}  // namespace app
+}  // namespace batch

@@ -7,7 +7,7 @@
 
 #include "batch/records.h"
 
-namespace app {
+namespace batch {
 
 struct OverviewRow {
     std::string name;
@@ -19,4 +19,4 @@ struct OverviewRow {
 
 std::string overview_svg(const std::vector<OverviewRow>& rows);
 
-}  // namespace app
+}  // namespace batch

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace batch {
 
 namespace {
 
@@ -14,7 +14,7 @@ std::string record(const std::string& title, const std::string& letters) {
 
 std::string place(const PassFound& pass, long first, long last) {
     return pass.seqid + ":" + std::to_string(first) + "-" + std::to_string(last) +
-           (pass.strand == Strand::direct ? "(+)" : "(-)");
+           (pass.strand == app::Strand::direct ? "(+)" : "(-)");
 }
 
 }  // namespace
@@ -43,4 +43,4 @@ std::string proteins_fasta(const PassFound& pass, int pass_no) {
     return out;
 }
 
-}  // namespace app
+}  // namespace batch

@@ -5,10 +5,10 @@
 
 #include "batch/gff3.h"
 
-namespace app {
+namespace batch {
 
 // FASTA records of one pass, 60 letters a line. Titles: ">ID gene ..." and
 // ">ID regionK ...", with ID as in the GFF3 lines of the same pass.
 std::string proteins_fasta(const PassFound& pass, int pass_no);
 
-}  // namespace app
+}  // namespace batch

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace app {
+namespace batch {
 
 namespace {
 
@@ -265,4 +265,4 @@ std::vector<Window> tile_windows(long total, long length, long overlap) {
     return out;
 }
 
-}  // namespace app
+}  // namespace batch

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace batch {
 
 struct Interval {
     long first, last;  // 1-based, first <= last, on the direct strand
@@ -45,4 +45,4 @@ struct Window {
 // when the record fits. `overlap` < `length` is the caller's duty.
 std::vector<Window> tile_windows(long total, long length, long overlap);
 
-}  // namespace app
+}  // namespace batch

@@ -1,0 +1,66 @@
+// The batch tool's outputs: the results file, the GFF3 and protein files,
+// the overview picture and the comparison table. Each worker writes parts
+// into its own folder; after the workers the parts are joined in input
+// order. Every output has its line in OutputParts::add_pass (what a pass
+// adds to it) and its step in write_outputs (how the parts become it).
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/userrun.h"
+#include "batch/inputs.h"
+#include "batch/options.h"
+
+namespace batch {
+
+// The part of the results file in each worker folder, written by the
+// user-sequence run.
+constexpr const char* RESULTS_PART = "PART.RES";
+
+// Before the work: no output file may be an input, a data file or another
+// output, since writing it would lose that file.
+int check_outputs(const BatchOptions& opt);
+
+// Before the inputs are prepared: the GFF3, protein and overview files are
+// created empty, so that one that cannot be made ends the run at once.
+int create_output_files(const BatchOptions& opt);
+
+// Before the workers: the results file. Null, with the reason reported,
+// when it cannot be made.
+std::FILE* create_results_file(const BatchOptions& opt);
+
+// The parts one worker writes besides its results part, one file for each
+// output asked for.
+class OutputParts {
+public:
+    OutputParts() = default;
+    OutputParts(const OutputParts&) = delete;
+    OutputParts& operator=(const OutputParts&) = delete;
+    ~OutputParts() { close(); }
+
+    // Opens the parts the options ask for in the worker folder `dir`.
+    bool open(const BatchOptions& opt, const std::filesystem::path& dir);
+    // What the pass just run on `input` adds to each part.
+    void add_pass(const BatchInput& input, const app::PassInfo& pass);
+    // False when a part could not be written completely.
+    bool close();
+
+private:
+    std::FILE* gff3_ = nullptr;      // GFF3 lines
+    std::FILE* proteins_ = nullptr;  // FASTA records
+    std::FILE* genes_ = nullptr;     // "RECORD FIRST LAST" per direct-strand exon
+};
+
+// After the workers: the parts of the worker folders `dirs` joined, in
+// order, into `results` and the GFF3 and protein files; the overview drawn
+// and the comparison table printed from the records' genes. Returns an exit
+// status; errors are reported on standard error.
+int write_outputs(const BatchOptions& opt, std::FILE* results, const std::vector<InputRecord>& records,
+                  const std::vector<std::filesystem::path>& dirs);
+
+// Closes the results file; a failure to write it turns a good `status` bad.
+int close_results_file(const BatchOptions& opt, std::FILE* results, int status);
+
+}  // namespace batch
