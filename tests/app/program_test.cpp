@@ -9,9 +9,8 @@
 
 #include "app/harness.h"
 #include "app/program.h"
-#include "app/startup.h"
+#include "platform/datadir.h"
 #include "platform/platform.h"
-#include "splice/matrix.h"
 
 using namespace apptest;
 
@@ -334,8 +333,7 @@ int run_in_child(const fs::path& drive_c, const fs::path& data_dir, const std::s
         s.drives['C' - 'A'] = drive_c.string();
         s.drives['G' - 'A'] = (drive_c / "G").string();
         platform::init(s);
-        app::set_data_dir(data_dir.c_str());
-        spl_set_data_dir(data_dir.c_str());
+        platform::set_data_dir(data_dir.c_str());
         _exit(app::run_program());
     }
     int wstatus = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <sstream>
 
+#include "platform/datadir.h"
 #include "platform/platform.h"
 #include "genbank_text.h"
 #include "splice/matrix.h"
@@ -223,7 +224,7 @@ TEST(Mkmat, SpliceLoaderReadsTheWrittenMatrices) {
     settings.display = "headless";
     settings.drives['C' - 'A'] = dir.path.string();
     platform::init(settings);
-    spl_set_data_dir(dir.path.string().c_str());
+    platform::set_data_dir(dir.path.string().c_str());
     EXPECT_EQ(wesisk1(std::string(24, 'C').c_str(), "accep.mat"), 1);  // cut-off 0 takes any window
     EXPECT_EQ(spl_length, 24);
     EXPECT_EQ(spl_n_all, 12);
@@ -242,7 +243,7 @@ TEST(Mkmat, SpliceLoaderReadsTheWrittenMatrices) {
     }
     EXPECT_EQ(wesisk1(best.c_str(), "donor.mat"), 1);
     EXPECT_EQ(wesisk1(std::string(20, 'C').c_str(), "donor.mat"), 0);
-    spl_set_data_dir(nullptr);
+    platform::set_data_dir(nullptr);
 }
 
 // The share of training sites that mkmat reports for a cut-off is the share
@@ -261,7 +262,7 @@ TEST(Mkmat, ReportedAcceptanceIsTheAnalysisOwn) {
     settings.display = "headless";
     settings.drives['C' - 'A'] = dir.path.string();
     platform::init(settings);
-    spl_set_data_dir(dir.path.string().c_str());
+    platform::set_data_dir(dir.path.string().c_str());
     for (const char* cutoff : {"50", "70", "85"}) {
         ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "accep.mat", "--donor", dir / "donor.mat", "--acceptor-cutoff",
                                                    cutoff, "--donor-cutoff", cutoff, dir / "lean.gb"});
@@ -278,7 +279,7 @@ TEST(Mkmat, ReportedAcceptanceIsTheAnalysisOwn) {
             EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
         }
     }
-    spl_set_data_dir(nullptr);
+    platform::set_data_dir(nullptr);
 }
 
 TEST(Mkmat, BadArgumentsAndInputs) {

@@ -15,6 +15,7 @@
 #include "analysis/workspace.h"
 #include "batch/field.h"
 #include "app/startup.h"
+#include "platform/datadir.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screen/console.h"
@@ -93,10 +94,11 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
     }
     settings.drives[WORK_DRIVE - 'A'] = work.string();
     platform::init(settings);
+    platform::set_data_dir(opt.data_dir.c_str());
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
-    return opt.data_dir.empty() ? open_dictionary() : open_dictionary_in(opt.data_dir.c_str());
+    return opt.data_dir.empty() ? open_dictionary() : open_data_folder_dictionary();
 }
 
 // The dictionary opens and reads; both matrices load (an unusable one ends
@@ -106,7 +108,7 @@ int check_data_files(const BatchOptions& opt) {
     if (!dict) {
         if (opt.data_dir.empty()) {
             fail_line("no hexamer dictionary PREP16_6.wrk in the current folder nor in %s",
-                      ORV_DATA_DIR);
+                      platform::installed_data_dir());
         } else {
             fail_line("no hexamer dictionary PREP16_6.wrk in %s", opt.data_dir.c_str());
         }
@@ -119,7 +121,6 @@ int check_data_files(const BatchOptions& opt) {
         fail_line("hexamer dictionary PREP16_6.wrk cannot be read");
         return BATCH_DATA_ERROR;
     }
-    spl_set_data_dir(opt.data_dir.empty() ? nullptr : opt.data_dir.c_str());
     spl_fatal_hook = matrix_fatal;
     char window[SPL_MAX_LENGTH + 1];
     std::memset(window, 'A', SPL_MAX_LENGTH);
@@ -299,7 +300,7 @@ int check_outputs(const BatchOptions& opt) {
     std::vector<std::string> input_files = opt.files;
     if (!opt.entries.empty()) input_files.push_back(opt.entries);
     // The data files, wherever the run may take them from.
-    for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(ORV_DATA_DIR)}) {
+    for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(platform::installed_data_dir())}) {
         for (const char* name : {"PREP16_6.wrk", "accep.mat", "donor.mat"}) {
             if (fs::exists(dir / name)) input_files.push_back((dir / name).string());
         }
