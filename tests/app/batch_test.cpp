@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch.h"
-#include "app/harness.h"
+#include "support/files.h"
+#include "support/outputs.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 

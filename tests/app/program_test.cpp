@@ -7,12 +7,15 @@
 
 #include <algorithm>
 
-#include "app/harness.h"
 #include "app/program.h"
 #include "platform/datadir.h"
 #include "platform/platform.h"
+#include "support/files.h"
+#include "support/outputs.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 

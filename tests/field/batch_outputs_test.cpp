@@ -8,10 +8,12 @@
 
 #include "batch/batch.h"
 #include "batch/compare.h"
-#include "app/harness.h"
 #include "batch/records.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 
