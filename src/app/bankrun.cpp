@@ -48,17 +48,6 @@ i32 to_i32(std::int64_t v) {
     return static_cast<i32>(v);
 }
 
-i32 record_i32(const u8* b) {
-    return static_cast<i32>(u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24);
-}
-
-// The bound of valid entry numbers: the first record of the sequence index.
-i32 read_max_bel() {
-    u8 record[4] = {0, 0, 0, 0};
-    lrdr1(record, 4, 1);
-    return record_i32(record);
-}
-
 // Keeps the rows of direct-strand CDS features and returns their number;
 // every other row gets feature index 0, so that it is not drawn.
 int keep_direct_cds(int naddr) {
@@ -104,7 +93,7 @@ Next run_entry(i32 NBEL, const char* listname) {
     clrscr();
     OPENFL(0, INFO_SEQUENCE);
     OPENFL(1, INFO_SEQUENCE);
-    i32 max_bel = read_max_bel();
+    i32 max_bel = bank_entry_bound();
     if (!(2 <= NBEL && NBEL < max_bel)) return Next::end;
     int IDL1 = static_cast<i16>(RPOSN(POS1, 9999, NBEL));
     cldr1();

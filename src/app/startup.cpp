@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "analysis/workspace.h"
+#include "platform/datadir.h"
 #include "platform/dos.h"
 #include "screen/console.h"
 #include "screen/windows.h"
@@ -20,8 +20,6 @@ const char* const dictionary_places[] = {
     "PREP16_6.wrk",                     // current directory
 };
 
-std::string data_dir = ORV_DATA_DIR;
-
 // Closes the dictionary and the results file. Also run at exit, since an
 // unusable matrix file ends the program from inside a pass.
 void close_files() {
@@ -33,21 +31,16 @@ void close_files() {
 
 }  // namespace
 
-void set_data_dir(const char* host_dir) {
-    data_dir = host_dir && *host_dir ? host_dir : ORV_DATA_DIR;
-}
-
-std::FILE* open_dictionary_in(const char* dir) {
-    std::string path = std::string(dir) + "/PREP16_6.wrk";
-    return std::fopen(path.c_str(), "rb");
+std::FILE* open_data_folder_dictionary() {
+    return platform::open_data_file("PREP16_6.wrk", "rb");
 }
 
 std::FILE* open_dictionary() {
     for (const char* place : dictionary_places) {
         if (std::FILE* f = dos::fopen(place, "rb")) return f;
     }
-    // Installed data folder, so that the program works from any folder.
-    return open_dictionary_in(data_dir.c_str());
+    // The data folder last, so that the program works from any folder.
+    return open_data_folder_dictionary();
 }
 
 void start_up() {

@@ -7,15 +7,11 @@ namespace app {
 
 // Opens PREP16_6.wrk read-only, binary, where the program has always looked
 // for it ("g:PREP16_6.wrk", "\quenmora\ktuples\PREP16_6.wrk", "PREP16_6.wrk"),
-// then in the installed data folder. Null when no copy opens.
+// then in the data folder (platform/datadir.h). Null when no copy opens.
 std::FILE* open_dictionary();
 
-// Host folder searched last for the dictionary; null or empty restores the
-// installed data folder (ORV_DATA_DIR).
-void set_data_dir(const char* host_dir);
-
-// Opens PREP16_6.wrk in the host folder `dir` only. Null when it does not open.
-std::FILE* open_dictionary_in(const char* dir);
+// Opens PREP16_6.wrk in the data folder only. Null when it does not open.
+std::FILE* open_data_folder_dictionary();
 
 // graphdriver = 0 and ini_okno, FRR and FWRITE ("EXONS.RES", created anew).
 // Ends the program with exit status 1 when no dictionary opens (silently)

@@ -127,6 +127,10 @@ int LCALFEACOOR1(i32 NBEL, int NSITE, i32 (&koor)[N][3]) {
 // Letters of the base codes 0 to 3; the second is T or U after each read.
 extern char kodmas_[5];
 
+// Bound of the bank's entry numbers: the header value of the sequence index
+// "nseq0.ban" in slot 1 (OPENFL(0, 0)), so that valid entries are 2 to the
+// bound - 1. 0 when slot 1 holds no readable header.
+i32 bank_entry_bound();
 // Sequence of entry NPOS into MAS_POS (room for IDLMAX + 1 bytes): at most
 // IDLMAX letters and a NUL. Result: the length when below IDLMAX, else
 // IDLMAX - 1; 0 on failure (buffer unchanged) or for an empty sequence.

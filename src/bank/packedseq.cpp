@@ -46,9 +46,13 @@ i32 ADR_NOSTANDARD(i32 NBEL) {
     return first;
 }
 
+i32 bank_entry_bound() {
+    return read_long(1, 1);
+}
+
 i32 RPOSN(char* MAS_POS, i32 IDLMAX, i32 NPOS) {
     if (NPOS < 2 || IDLMAX < 1) return 0;
-    if (NPOS >= read_long(1, 1)) return 0;
+    if (NPOS >= bank_entry_bound()) return 0;
     i32 A = read_long(1, NPOS);
     if (A < 2) return 0;
     const i32 r = ADR_NOSTANDARD(NPOS);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/datadir.h"
 #include "platform/dos.h"
 #include "splice/fisher.h"
 
@@ -33,7 +34,6 @@ enum { SPL_LINE_LIMIT = 190, SPL_BLOCK = 16 };
 // keeps at most 49 characters of the name).
 std::string spl_loaded_name;
 spl_weight_fn spl_loaded_fun = nullptr;
-std::string spl_data_dir = ORV_DATA_DIR;
 
 // Byte to base index in "ATGC", either case, U as T; -1 elsewhere.
 constexpr std::array<signed char, 256> make_window_codes() {
@@ -55,15 +55,13 @@ constexpr auto window_codes = make_window_codes();
     std::exit(1);
 }
 
-// The matrix as a DOS name, else its base name in the installed data folder.
+// The matrix as a DOS name, else its base name in the data folder.
 std::FILE* spl_open(const char* filename) {
     if (std::FILE* f = dos::fopen(filename, "r")) return f;
     const char* base = filename;
     for (const char* p = filename; *p; ++p)
         if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-    if (spl_data_dir.empty() || !*base) return nullptr;
-    std::string path = spl_data_dir + "/" + base;
-    return std::fopen(path.c_str(), "r");
+    return platform::open_data_file(base, "r");
 }
 
 // Skips the rest of a line (or one piece of at most 189 characters).
@@ -125,10 +123,6 @@ void spl_load(const char* filename, spl_weight_fn weight_fun) {
 }
 
 }  // namespace
-
-void spl_set_data_dir(const char* host_dir) {
-    spl_data_dir = host_dir && *host_dir ? host_dir : ORV_DATA_DIR;
-}
 
 float weight_fun_1(int i, int j) {
     int n = spl_mat[i][j];

@@ -26,10 +26,8 @@ extern char spl_STR[200];
 // file that is missing or unusable ends the program with exit status 1.
 extern void (*spl_fatal_hook)(const char* filename, const char* reason);
 
-// Host folder searched for a matrix file that does not open as a DOS name;
-// null or empty restores the installed data folder (ORV_DATA_DIR).
-void spl_set_data_dir(const char* host_dir);
-
+// A matrix file is opened as a DOS name, else by its base name in the data
+// folder (platform/datadir.h).
 // Scores the window at `seq` against the matrix file `filename` with
 // weight_fun_2: 1 accepted, 0 rejected, -1 when one of its letters is not
 // a base (the terminator included).

@@ -7,10 +7,13 @@
 
 #include "analysis/workspace.h"
 #include "app/bankrun.h"
-#include "app/harness.h"
-#include "genbank_text.h"
+#include "support/files.h"
+#include "support/genbank_text.h"
+#include "support/outputs.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 TEST(EntryList, Reading) {
     struct Case {

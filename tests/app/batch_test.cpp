@@ -2,10 +2,13 @@
 // against the program's for the same files under the same names.
 #include <gtest/gtest.h>
 
-#include "app/harness.h"
 #include "batch/options.h"
+#include "support/files.h"
+#include "support/outputs.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 

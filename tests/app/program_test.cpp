@@ -7,13 +7,15 @@
 
 #include <algorithm>
 
-#include "app/harness.h"
 #include "app/program.h"
-#include "app/startup.h"
+#include "platform/datadir.h"
 #include "platform/platform.h"
-#include "splice/matrix.h"
+#include "support/files.h"
+#include "support/outputs.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 
@@ -334,8 +336,7 @@ int run_in_child(const fs::path& drive_c, const fs::path& data_dir, const std::s
         s.drives['C' - 'A'] = drive_c.string();
         s.drives['G' - 'A'] = (drive_c / "G").string();
         platform::init(s);
-        app::set_data_dir(data_dir.c_str());
-        spl_set_data_dir(data_dir.c_str());
+        platform::set_data_dir(data_dir.c_str());
         _exit(app::run_program());
     }
     int wstatus = 0;

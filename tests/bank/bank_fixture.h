@@ -10,6 +10,7 @@
 
 #include "bank/bank.h"
 #include "platform/platform.h"
+#include "support/files.h"
 
 namespace banktest {
 
@@ -65,21 +66,13 @@ inline Bytes chars(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // platform maps it as drive C (or others), and the bank layer is reset.
 class BankDir {
 public:
-    BankDir() {
-        char tmpl[] = "/tmp/orv-bank-XXXXXX";
-        root_ = mkdtemp(tmpl);
-        fs::create_directories(dir());
-    }
-    ~BankDir() {
-        bank_reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    BankDir() { fs::create_directories(dir()); }
+    ~BankDir() { bank_reset(); }
     BankDir(const BankDir&) = delete;
     BankDir& operator=(const BankDir&) = delete;
 
-    const std::string& root() const { return root_; }
-    std::string dir() const { return root_ + "/GENBANK"; }
+    std::string root() const { return root_.path.string(); }
+    std::string dir() const { return root() + "/GENBANK"; }
 
     void write(const std::string& name, const Bytes& bytes) const {
         std::FILE* f = std::fopen((dir() + "/" + name).c_str(), "wb");
@@ -94,7 +87,7 @@ public:
     }
 
     // Maps this folder as drive C (current) and resets the bank layer.
-    void use() const { use_drives({{'C', root_}}, 'C'); }
+    void use() const { use_drives({{'C', root()}}, 'C'); }
 
     static void use_drives(std::initializer_list<std::pair<char, std::string>> drives, char current) {
         platform::Settings s;
@@ -106,7 +99,7 @@ public:
     }
 
 private:
-    std::string root_;
+    orv_test::TempDir root_{"bank"};
 };
 
 inline i32 header_of_slot(int (*reader)(void*, u16, i32)) {

@@ -1,44 +1,27 @@
 // Banks built from flat files by orvellacite-mkbank, read back through the
 // bank readers: every group the tool writes, and the inputs it refuses.
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "bank_fixture.h"
-#include "genbank_text.h"
+#include "support/files.h"
+#include "support/genbank_text.h"
+#include "support/process.h"
 
 using namespace banktest;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ToolRun = orv_test::Result;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs orvellacite-mkbank with `args` (no quoting needed: test paths only).
-ToolRun mkbank(const BankDir& bank, const std::string& args) {
-    const std::string out = bank.root() + "/mkbank.out";
-    const std::string err = bank.root() + "/mkbank.err";
-    const std::string cmd = std::string(ORV_BIN_DIR) + "/orvellacite-mkbank " + args + " >" + out +
-                            " 2>" + err;
-    const int raw = std::system(cmd.c_str());
-    ToolRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+// Runs orvellacite-mkbank with `args`, split at blanks (test paths only).
+ToolRun mkbank(const std::string& args) {
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    return orv_test::run(fs::path(ORV_BIN_DIR) / "orvellacite-mkbank", words, fs::current_path(), {});
 }
 
 std::string upper(std::string s) {
@@ -185,7 +168,7 @@ protected:
 };
 
 TEST_F(MkBank, ReadersGiveBackEveryEntry) {
-    const ToolRun r = mkbank(bank, "--out " + bank.dir() + " " + bank.root() + "/in.txt");
+    const ToolRun r = mkbank("--out " + bank.dir() + " " + bank.root() + "/in.txt");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("3 entries"), std::string::npos) << r.out;
 
@@ -233,7 +216,7 @@ TEST_F(MkBank, ReadersGiveBackEveryEntry) {
 }
 
 TEST_F(MkBank, SortedAndReverseIndexesLeadToEveryBearer) {
-    ASSERT_EQ(mkbank(bank, "--out " + bank.dir() + " " + bank.root() + "/in.txt").status, 0);
+    ASSERT_EQ(mkbank("--out " + bank.dir() + " " + bank.root() + "/in.txt").status, 0);
     // Every text of each searchable group is found at a position whose
     // reverse index run lists the entries bearing it, and the positions
     // ascend in text order.
@@ -292,7 +275,7 @@ TEST_F(MkBank, WordReferencesBeyondRecord64000) {
     }
     flat += genbank_origin("acgtacgt");
     std::ofstream(bank.root() + "/words.gb") << flat;
-    const ToolRun r = mkbank(bank, "--out " + bank.dir() + " " + bank.root() + "/words.gb");
+    const ToolRun r = mkbank("--out " + bank.dir() + " " + bank.root() + "/words.gb");
     ASSERT_EQ(r.status, 0) << r.err;
 
     OPENFL(100, 100);
@@ -320,20 +303,20 @@ TEST_F(MkBank, RefusesWhatItCannotParse) {
         SCOPED_TRACE(c.name);
         const std::string path = bank.root() + "/" + c.name;
         std::ofstream(path) << c.text;
-        const ToolRun r = mkbank(bank, "--out " + bank.dir() + " " + path);
+        const ToolRun r = mkbank("--out " + bank.dir() + " " + path);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(path + ":" + c.message), std::string::npos) << r.err;
     }
-    EXPECT_EQ(mkbank(bank, "--out " + bank.dir() + " " + bank.root() + "/missing.gb").status, 2);
-    EXPECT_EQ(mkbank(bank, "--out " + bank.dir() + " --only NOSUCH " + bank.root() + "/in.txt").status, 2);
-    EXPECT_EQ(mkbank(bank, bank.root() + "/in.txt").status, 2);  // no --out
+    EXPECT_EQ(mkbank("--out " + bank.dir() + " " + bank.root() + "/missing.gb").status, 2);
+    EXPECT_EQ(mkbank("--out " + bank.dir() + " --only NOSUCH " + bank.root() + "/in.txt").status, 2);
+    EXPECT_EQ(mkbank(bank.root() + "/in.txt").status, 2);  // no --out
 }
 
 TEST_F(MkBank, OnlyKeepsTheNamedEntriesAndWritesTheirList) {
-    const ToolRun r = mkbank(bank, "--out " + bank.dir() + " --nom " + bank.root() + "/x.nom --only testgb3,TESTGB1 " +
+    const ToolRun r = mkbank("--out " + bank.dir() + " --nom " + bank.root() + "/x.nom --only testgb3,TESTGB1 " +
                                    bank.root() + "/in.txt");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(bank.root() + "/x.nom"), "2\n2\n3\n");
+    EXPECT_EQ(orv_test::read_file(bank.root() + "/x.nom"), "2\n2\n3\n");
     // Input order decides the numbers.
     EXPECT_EQ(LESTLI("TESTGB1"), 2);
     EXPECT_EQ(LESTLI("TESTGB3"), 3);

@@ -158,6 +158,19 @@ TEST_F(PackedSeq, InvalidEntriesLeaveTheBufferUnchanged) {
     EXPECT_EQ(read(2), 4);
 }
 
+// The entry bound is the sequence index's header, read from slot 1 only.
+TEST_F(PackedSeq, EntryBoundIsTheSequenceIndexHeader) {
+    store(bank, {{"ACGT", 4, {}}, {"GG", 2, {}}});
+    EXPECT_EQ(bank_entry_bound(), 0);  // slot 1 empty
+    OPENFL(0, 0);
+    EXPECT_EQ(bank_entry_bound(), 4);
+    cldr1();
+    bank.write("nseq0.ban", Bytes{4, 0});  // too short for a header
+    OPENFL(0, 0);
+    EXPECT_EQ(bank_entry_bound(), 0);
+    cldr1();
+}
+
 TEST_F(PackedSeq, DamagedFilesNeverOverrunOrHang) {
     // A length far beyond the packed file, an exception count that runs past
     // the end of the header file, and the most negative length.

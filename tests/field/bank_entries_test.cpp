@@ -2,9 +2,12 @@
 // program's bank run, and the comparison takes the entries' CDS.
 #include <gtest/gtest.h>
 
-#include "app/harness.h"
+#include "support/files.h"
+#include "support/outputs.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 

@@ -6,12 +6,14 @@
 #include <map>
 #include <sstream>
 
-#include "app/harness.h"
 #include "batch/compare.h"
 #include "batch/options.h"
 #include "batch/records.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/harness.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 

@@ -2,15 +2,17 @@
 // example on the bundled data, and the program's screens of one example.
 // ORV_UPDATE_GOLDEN=1 rewrites the expected files instead of comparing.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
-#include "app/harness.h"
+#include "support/files.h"
+#include "support/png.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 
@@ -46,20 +48,6 @@ std::string text_diff(const std::string& want, const std::string& got) {
     return out.str();
 }
 
-// RGB pixels of a PNG, empty when it cannot be read.
-std::vector<unsigned char> png_pixels(const fs::path& path, unsigned* w, unsigned* h) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    *w = image.width;
-    *h = image.height;
-    return rgb;
-}
-
 // Compares an output with its golden file, or rewrites the golden file.
 void check_text(const fs::path& got_path, const std::string& golden_name) {
     SCOPED_TRACE(golden_name);
@@ -75,19 +63,18 @@ void check_text(const fs::path& got_path, const std::string& golden_name) {
 
 void check_png(const fs::path& got_path, const std::string& golden_name) {
     SCOPED_TRACE(golden_name);
-    unsigned gw = 0, gh = 0, ww = 0, wh = 0;
-    std::vector<unsigned char> got = png_pixels(got_path, &gw, &gh);
-    ASSERT_FALSE(got.empty()) << got_path << " cannot be read";
+    Png got, want;
+    ASSERT_TRUE(read_png(got_path, &got)) << got_path << " cannot be read";
     if (updating()) {
         fs::copy_file(got_path, GOLDEN / golden_name, fs::copy_options::overwrite_existing);
         return;
     }
-    std::vector<unsigned char> want = png_pixels(GOLDEN / golden_name, &ww, &wh);
-    ASSERT_EQ(gw, ww) << golden_name << ": width";
-    ASSERT_EQ(gh, wh) << golden_name << ": height";
+    ASSERT_TRUE(read_png(GOLDEN / golden_name, &want)) << golden_name << " cannot be read";
+    ASSERT_EQ(got.width, want.width) << golden_name << ": width";
+    ASSERT_EQ(got.height, want.height) << golden_name << ": height";
     size_t differing = 0;
-    for (size_t i = 0; i < want.size(); i += 3) {
-        if (std::memcmp(&want[i], &got[i], 3) != 0) differing++;
+    for (size_t i = 0; i < want.rgb.size(); i += 3) {
+        if (std::memcmp(&want.rgb[i], &got.rgb[i], 3) != 0) differing++;
     }
     EXPECT_EQ(differing, 0u) << golden_name << ": " << differing << " pixels differ";
 }

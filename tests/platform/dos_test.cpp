@@ -9,7 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/platform.h"
-#include "platform/test_support.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 using orv_test::TempDir;
@@ -48,8 +48,8 @@ class DosFiles : public ::testing::Test {
         d.write("GENBANK/NDIC.BAN", "bank");
         platform::Settings s;
         s.display = "headless";
-        s.drives[2] = c.path();
-        s.drives[3] = d.path();
+        s.drives[2] = c.path.string();
+        s.drives[3] = d.path.string();
         platform::init(s);
     }
     TempDir c, d;
@@ -88,8 +88,8 @@ TEST_F(DosFiles, ResolvesDosPathsInsideTheDrive) {
 
 TEST_F(DosFiles, CurrentDriveAndCreation) {
     platform::Settings s;
-    s.drives[2] = c.path();
-    s.drives[3] = d.path();
+    s.drives[2] = c.path.string();
+    s.drives[3] = d.path.string();
     s.current_drive = 'd';
     platform::init(s);
     EXPECT_EQ(dos::getdisk(), 3);
@@ -99,14 +99,14 @@ TEST_F(DosFiles, CurrentDriveAndCreation) {
     ASSERT_NE(f, nullptr);
     std::fputs("x", f);
     std::fclose(f);
-    EXPECT_TRUE(fs::exists(d.path() + "/GENBANK/Out.Res"));
+    EXPECT_TRUE(fs::exists(d / "GENBANK/Out.Res"));
     // Writing an existing name in another case reuses that file.
     f = dos::fopen("C:\\A.SEQ", "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("new", f);
     std::fclose(f);
     EXPECT_EQ(c.read("a.seq"), "new");
-    EXPECT_FALSE(fs::exists(c.path() + "/A.SEQ"));
+    EXPECT_FALSE(fs::exists(c / "A.SEQ"));
 
     EXPECT_EQ(dos::fopen("nodir\\x.txt", "w"), nullptr);
     EXPECT_EQ(dos::fopen("C:\\bad*name", "w"), nullptr);

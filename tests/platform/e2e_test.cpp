@@ -3,7 +3,6 @@
 // key script, and the script takes screenshots, checked pixel for pixel
 // and as text.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <csignal>
 #include <cstdio>
@@ -18,7 +17,8 @@
 #include "platform/bios.h"
 #include "platform/platform.h"
 #include "screen/mouse.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/png.h"
 
 namespace {
 
@@ -80,39 +80,6 @@ int key_bar_left(int k) { return 8 + 16 * k; }
     std::exit(0);
 }
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<u8> pixels;        // colour index per pixel
-    std::vector<png_color> colors;  // the palette
-};
-
-// Reads an indexed PNG, one byte per pixel.
-bool read_png(const std::string& path, Png* out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_png(png, info, PNG_TRANSFORM_PACKING, nullptr);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
-            out->width = int(png_get_image_width(png, info));
-            out->height = int(png_get_image_height(png, info));
-            png_bytepp rows = png_get_rows(png, info);
-            for (int y = 0; y < out->height; ++y) out->pixels.insert(out->pixels.end(), rows[y], rows[y] + out->width);
-            png_colorp plte = nullptr;
-            int n = 0;
-            png_get_PLTE(png, info, &plte, &n);
-            out->colors.assign(plte, plte + n);
-            ok = true;
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return ok;
-}
-
 // The screen as the program should leave it after `keys` key bars, with
 // or without the ring at the pointer.
 std::vector<u8> expected_screen(int keys, bool ring, int mx = 0, int my = 0) {
@@ -128,20 +95,21 @@ std::vector<u8> expected_screen(int keys, bool ring, int mx = 0, int my = 0) {
     return s;
 }
 
-void expect_screen(const Png& png, const std::vector<u8>& want, const char* what) {
+void expect_screen(const orv_test::Png& png, const std::vector<u8>& want, const char* what) {
     ASSERT_EQ(png.width, kW) << what;
     ASSERT_EQ(png.height, kH) << what;
+    ASSERT_EQ(png.index.size(), size_t(kW) * kH) << what << ": not a palette image";
     int wrong = 0;
     for (int i = 0; i < kW * kH; ++i)
-        if (png.pixels[size_t(i)] != want[size_t(i)] && wrong++ < 5)
+        if (png.index[size_t(i)] != want[size_t(i)] && wrong++ < 5)
             ADD_FAILURE() << what << ": pixel " << i % kW << "," << i / kW << " is "
-                          << int(png.pixels[size_t(i)]) << ", not " << int(want[size_t(i)]);
+                          << int(png.index[size_t(i)]) << ", not " << int(want[size_t(i)]);
     EXPECT_EQ(wrong, 0) << what << ": pixels that differ";
 }
 
-void expect_rgb(const Png& png, int index, int r, int g, int b, const char* what) {
-    ASSERT_EQ(png.colors.size(), 16u) << what;
-    const png_color& c = png.colors[size_t(index)];
+void expect_rgb(const orv_test::Png& png, int index, int r, int g, int b, const char* what) {
+    ASSERT_EQ(png.palette.size(), 16u) << what;
+    const orv_test::Rgb& c = png.palette[size_t(index)];
     EXPECT_EQ((std::vector<int>{c.red, c.green, c.blue}), (std::vector<int>{r, g, b})) << what << " colour " << index;
 }
 
@@ -153,15 +121,15 @@ TEST(EndToEnd, AKeyScriptDrivesASmallProgramWithScreenshots) {
         setenv("ORVELLACITE_DISPLAY", "headless", 1);
         setenv("ORVELLACITE_MOUSE", "present", 1);
         setenv("ORVELLACITE_KEYS", script.c_str(), 1);
-        setenv("ORVELLACITE_SHOTS", dir.path().c_str(), 1);
+        setenv("ORVELLACITE_SHOTS", dir.path.c_str(), 1);
         unsetenv("ORVELLACITE_ADAPTER");
         demo_program();
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 
-    Png start, end;
-    ASSERT_TRUE(read_png(dir.path() + "/start.png", &start));
-    ASSERT_TRUE(read_png(dir.path() + "/end.png", &end));
+    orv_test::Png start, end;
+    ASSERT_TRUE(orv_test::read_png(dir / "start.png", &start));
+    ASSERT_TRUE(orv_test::read_png(dir / "end.png", &end));
     expect_screen(start, expected_screen(0, false), "start");
     expect_screen(end, expected_screen(2, true, 300, 200), "end");
     expect_rgb(start, 1, 0, 0, 170, "start");

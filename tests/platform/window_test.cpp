@@ -19,7 +19,7 @@
 #include "platform/bgi.h"
 #include "platform/bios.h"
 #include "platform/platform.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ TEST(Window, TheSdlFrontEndShowsTheFrameBufferScaledUp) {
     close(ready[0]);
     EXPECT_TRUE(started) << "the program did not start its window";
     if (started) {
-        std::string shot = dir.path() + "/screen.xwd";
+        std::string shot = (dir / "screen.xwd").string();
         EXPECT_EQ(wait_for_window(x.display(), shot, {0, 0, 170}, program), "");
         // The changed DAC register shows at the program's next wait.
         EXPECT_EQ(write(commands[1], "g", 1), 1);

@@ -3,10 +3,13 @@
 // end normally and write nothing but its results.
 #include <gtest/gtest.h>
 
-#include "app/harness.h"
 #include "reliability/replay.h"
+#include "support/files.h"
+#include "support/outputs.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 using namespace reliability;
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/datadir.h"
 #include "platform/platform.h"
 #include "splice/matrix.h"
 
@@ -49,7 +50,7 @@ protected:
         settings.drives['C' - 'A'] = ORV_TEST_DIR "/splice/data";
         settings.drives['D' - 'A'] = (temp_ / "drive").string();
         platform::init(settings);
-        spl_set_data_dir((temp_ / "data").string().c_str());
+        platform::set_data_dir((temp_ / "data").string().c_str());
         spl_fatal_hook = report_fatal;
     }
     static void TearDownTestSuite() { fs::remove_all(temp_); }

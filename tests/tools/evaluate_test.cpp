@@ -66,8 +66,8 @@ TEST(Evaluate, OwnProteinsHitEveryInFrameWindowOnBothStrands) {
           "                     /translation=\"" + b.protein + "\"\nORIGIN\n";
     for (std::size_t i = 0; i < seq.size(); i += 60) gb += "     " + std::to_string(i + 1) + " " + seq.substr(i, 60) + "\n";
     gb += "//\n";
-    write_text(dir / "pair.gb", gb);
-    write_text(dir / "proteins.fasta", ">a\n" + a.protein + "\n>b\n" + b.protein + "\n");
+    write_file(dir / "pair.gb", gb);
+    write_file(dir / "proteins.fasta", ">a\n" + a.protein + "\n>b\n" + b.protein + "\n");
     ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "dict.wrk", dir / "proteins.fasta"}).status, 0);
 
     ToolRun list = run_tool("orvellacite-evaluate", {"--list", "--genes", dir / "pair.gb"});

@@ -31,7 +31,7 @@ std::uint32_t index_of(const char* aa) {
 }
 
 std::set<std::uint32_t> bits_of(const std::string& file) {
-    std::string d = read_text(file);
+    std::string d = read_file(file);
     std::set<std::uint32_t> bits;
     for (std::size_t b = 0; b < d.size(); ++b)
         for (int k = 0; k < 8; ++k)
@@ -49,7 +49,7 @@ std::set<std::uint32_t> bits_for(std::initializer_list<const char*> hexamers) {
 
 TEST(Mkdict, SeenHexamersGiveExactlyTheirBits) {
     TempDir dir("mkdict_seen");
-    write_text(dir / "corpus.fasta", kCorpus);
+    write_file(dir / "corpus.fasta", kCorpus);
     struct Case {
         std::vector<std::string> options;
         std::set<std::uint32_t> expected;
@@ -67,16 +67,16 @@ TEST(Mkdict, SeenHexamersGiveExactlyTheirBits) {
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("5 proteins, 39 residues"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("density: " + std::to_string(c.expected.size()) + " bits set"), std::string::npos) << r.output;
-        EXPECT_EQ(read_text(dir / "dict.wrk").size(), 2097152u);
+        EXPECT_EQ(read_file(dir / "dict.wrk").size(), 2097152u);
         EXPECT_EQ(bits_of(dir / "dict.wrk"), c.expected) << (c.options.empty() ? "" : c.options[0]);
     }
 }
 
 TEST(Mkdict, BitPlacementMatchesTheFileLayout) {
     TempDir dir("mkdict_layout");
-    write_text(dir / "corpus.fasta", ">a\nMAGICS\n>b\nAAAAAA\n>c\nGGGGGG\n");
+    write_file(dir / "corpus.fasta", ">a\nMAGICS\n>b\nAAAAAA\n>c\nGGGGGG\n");
     ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "dict.wrk", dir / "corpus.fasta"}).status, 0);
-    std::string d = read_text(dir / "dict.wrk");
+    std::string d = read_file(dir / "dict.wrk");
     ASSERT_EQ(d.size(), 2097152u);
     EXPECT_EQ(static_cast<unsigned char>(d[802443]), 1u << 5);   // MAGICS
     EXPECT_EQ(static_cast<unsigned char>(d[139810]), 1u << 1);   // AAAAAA
@@ -85,7 +85,7 @@ TEST(Mkdict, BitPlacementMatchesTheFileLayout) {
 
 TEST(Mkdict, AnalysisReadsTheWrittenDictionary) {
     TempDir dir("mkdict_loader");
-    write_text(dir / "corpus.fasta", kCorpus);
+    write_file(dir / "corpus.fasta", kCorpus);
     ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "dict.wrk", dir / "corpus.fasta"}).status, 0);
     std::FILE* saved = FRR;
     FRR = std::fopen((dir / "dict.wrk").c_str(), "rb");
@@ -106,21 +106,21 @@ TEST(Mkdict, AnalysisReadsTheWrittenDictionary) {
 
 TEST(Mkdict, GzipCorpusGivesTheSameBytes) {
     TempDir dir("mkdict_gzip");
-    write_text(dir / "corpus.fasta", kCorpus);
+    write_file(dir / "corpus.fasta", kCorpus);
     gzFile gz = gzopen((dir / "corpus.fasta.gz").c_str(), "wb");
     ASSERT_NE(gz, nullptr);
     gzputs(gz, kCorpus);
     gzclose(gz);
     ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "plain.wrk", dir / "corpus.fasta"}).status, 0);
     ASSERT_EQ(run_tool("orvellacite-mkdict", {"--out", dir / "gz.wrk", dir / "corpus.fasta.gz"}).status, 0);
-    EXPECT_EQ(read_text(dir / "plain.wrk"), read_text(dir / "gz.wrk"));
+    EXPECT_EQ(read_file(dir / "plain.wrk"), read_file(dir / "gz.wrk"));
 }
 
 TEST(Mkdict, BadArgumentsAndInputs) {
     TempDir dir("mkdict_errors");
-    write_text(dir / "corpus.fasta", kCorpus);
-    write_text(dir / "empty.fasta", "no header here\n");
-    write_text(dir / "broken.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 18));
+    write_file(dir / "corpus.fasta", kCorpus);
+    write_file(dir / "empty.fasta", "no header here\n");
+    write_file(dir / "broken.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 18));
     const std::string out = dir / "dict.wrk";
     struct Case {
         std::vector<std::string> args;

@@ -5,9 +5,10 @@
 #include <array>
 #include <sstream>
 
+#include "platform/datadir.h"
 #include "platform/platform.h"
-#include "genbank_text.h"
 #include "splice/matrix.h"
+#include "support/genbank_text.h"
 #include "tool_run.h"
 
 using namespace tools_test;
@@ -170,7 +171,7 @@ MatrixFile parse_matrix(const std::string& text) {
 TEST(Mkmat, CountsOfATinyEntry) {
     TempDir dir("mkmat_counts");
     Fixture f = make_fixture();
-    write_text(dir / "tiny.gb", f.text);
+    write_file(dir / "tiny.gb", f.text);
     ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "accep.mat", "--donor", dir / "donor.mat", dir / "tiny.gb"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("CDS joins: 4 (left out: 1 pseudogenes, 0 with unusable locations, 0 held out)"), std::string::npos)
@@ -180,13 +181,13 @@ TEST(Mkmat, CountsOfATinyEntry) {
     ASSERT_EQ(f.acceptors, 12);
     ASSERT_EQ(f.donors, 12);
 
-    MatrixFile acc = parse_matrix(read_text(dir / "accep.mat"));
+    MatrixFile acc = parse_matrix(read_file(dir / "accep.mat"));
     EXPECT_EQ(acc.length, 24);
     EXPECT_EQ(acc.sites, 12);
     EXPECT_EQ(acc.cut_off, 74);
     EXPECT_EQ(acc.counts, f.acceptor);
     EXPECT_EQ(acc.counts[18], (std::array<long, 4>{12, 0, 0, 0}));  // the A of AG at letter 19
-    MatrixFile don = parse_matrix(read_text(dir / "donor.mat"));
+    MatrixFile don = parse_matrix(read_file(dir / "donor.mat"));
     EXPECT_EQ(don.length, 20);
     EXPECT_EQ(don.sites, 12);
     EXPECT_EQ(don.cut_off, 78);
@@ -197,12 +198,12 @@ TEST(Mkmat, CountsOfATinyEntry) {
 
 TEST(Mkmat, WindowLengthsAndCutOffsAreWritten) {
     TempDir dir("mkmat_options");
-    write_text(dir / "tiny.gb", make_fixture().text);
+    write_file(dir / "tiny.gb", make_fixture().text);
     ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "a.mat", "--donor", dir / "d.mat", "--acceptor-length", "30",
                                            "--donor-length", "16", "--acceptor-cutoff", "0", "--donor-cutoff", "100",
                                            dir / "tiny.gb"});
     ASSERT_EQ(r.status, 0) << r.output;
-    MatrixFile acc = parse_matrix(read_text(dir / "a.mat")), don = parse_matrix(read_text(dir / "d.mat"));
+    MatrixFile acc = parse_matrix(read_file(dir / "a.mat")), don = parse_matrix(read_file(dir / "d.mat"));
     EXPECT_EQ(acc.length, 30);
     EXPECT_EQ(acc.cut_off, 0);
     EXPECT_EQ(don.length, 16);
@@ -214,7 +215,7 @@ TEST(Mkmat, WindowLengthsAndCutOffsAreWritten) {
 TEST(Mkmat, SpliceLoaderReadsTheWrittenMatrices) {
     TempDir dir("mkmat_loader");
     Fixture f = make_fixture();
-    write_text(dir / "tiny.gb", f.text);
+    write_file(dir / "tiny.gb", f.text);
     ASSERT_EQ(run_tool("orvellacite-mkmat", {"--accep", dir / "accep.mat", "--donor", dir / "donor.mat", "--acceptor-cutoff", "0",
                                              dir / "tiny.gb"})
                   .status,
@@ -223,7 +224,7 @@ TEST(Mkmat, SpliceLoaderReadsTheWrittenMatrices) {
     settings.display = "headless";
     settings.drives['C' - 'A'] = dir.path.string();
     platform::init(settings);
-    spl_set_data_dir(dir.path.string().c_str());
+    platform::set_data_dir(dir.path.string().c_str());
     EXPECT_EQ(wesisk1(std::string(24, 'C').c_str(), "accep.mat"), 1);  // cut-off 0 takes any window
     EXPECT_EQ(spl_length, 24);
     EXPECT_EQ(spl_n_all, 12);
@@ -242,7 +243,7 @@ TEST(Mkmat, SpliceLoaderReadsTheWrittenMatrices) {
     }
     EXPECT_EQ(wesisk1(best.c_str(), "donor.mat"), 1);
     EXPECT_EQ(wesisk1(std::string(20, 'C').c_str(), "donor.mat"), 0);
-    spl_set_data_dir(nullptr);
+    platform::set_data_dir(nullptr);
 }
 
 // The share of training sites that mkmat reports for a cut-off is the share
@@ -251,7 +252,7 @@ TEST(Mkmat, ReportedAcceptanceIsTheAnalysisOwn) {
     TempDir dir("mkmat_shares");
     unsigned seed = 3;
     Gene g = make_leaning_gene(seed);
-    write_text(dir / "lean.gb", genbank(g.seq, {cds(join(g.exons, 0))}));
+    write_file(dir / "lean.gb", genbank(g.seq, {cds(join(g.exons, 0))}));
     std::vector<std::string> acceptor_windows, donor_windows;
     for (std::size_t k = 0; k + 1 < g.exons.size(); ++k) {
         donor_windows.push_back(g.seq.substr(g.exons[k].second - 1 - 11, 20));
@@ -261,7 +262,7 @@ TEST(Mkmat, ReportedAcceptanceIsTheAnalysisOwn) {
     settings.display = "headless";
     settings.drives['C' - 'A'] = dir.path.string();
     platform::init(settings);
-    spl_set_data_dir(dir.path.string().c_str());
+    platform::set_data_dir(dir.path.string().c_str());
     for (const char* cutoff : {"50", "70", "85"}) {
         ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "accep.mat", "--donor", dir / "donor.mat", "--acceptor-cutoff",
                                                    cutoff, "--donor-cutoff", cutoff, dir / "lean.gb"});
@@ -278,14 +279,14 @@ TEST(Mkmat, ReportedAcceptanceIsTheAnalysisOwn) {
             EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
         }
     }
-    spl_set_data_dir(nullptr);
+    platform::set_data_dir(nullptr);
 }
 
 TEST(Mkmat, BadArgumentsAndInputs) {
     TempDir dir("mkmat_errors");
-    write_text(dir / "tiny.gb", make_fixture().text);
-    write_text(dir / "nojoin.gb", genbank("ACGTACGTACGTACGTACGTACGTACGTACGTACGT", {cds("1..30")}));
-    write_text(dir / "text.txt", "nothing like a flat file\n");
+    write_file(dir / "tiny.gb", make_fixture().text);
+    write_file(dir / "nojoin.gb", genbank("ACGTACGTACGTACGTACGTACGTACGTACGTACGT", {cds("1..30")}));
+    write_file(dir / "text.txt", "nothing like a flat file\n");
     const std::string a = dir / "a.mat", d = dir / "d.mat";
     struct Case {
         std::vector<std::string> args;
@@ -318,12 +319,12 @@ TEST(Mkmat, SitesPastTheSequenceAreCountedNotRead) {
     std::string far = "join(99980..99985,99990..99999)";
     std::string text = f.text;
     text.insert(text.find("ORIGIN"), cds(far) + cds("complement(" + far + ")"));
-    write_text(dir / "tiny.gb", text);
+    write_file(dir / "tiny.gb", text);
     ToolRun r = run_tool("orvellacite-mkmat", {"--accep", dir / "a.mat", "--donor", dir / "d.mat", dir / "tiny.gb"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("acceptor sites: 12 used; left out 1 non-canonical, 0 partial, 2 too close to an end"),
               std::string::npos) << r.output;
     EXPECT_NE(r.output.find("donor sites: 12 used; left out 0 non-canonical, 1 partial, 2 too close to an end"),
               std::string::npos) << r.output;
-    EXPECT_EQ(parse_matrix(read_text(dir / "a.mat")).counts, f.acceptor);
+    EXPECT_EQ(parse_matrix(read_file(dir / "a.mat")).counts, f.acceptor);
 }

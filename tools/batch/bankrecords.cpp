@@ -39,12 +39,9 @@ std::string entry_letters(i32 NBEL) {
 
 i32 bank_bound() {
     OPENFL(0, INFO_SEQUENCE);
-    OPENFL(1, INFO_SEQUENCE);
-    u8 b[4] = {0, 0, 0, 0};
-    lrdr1(b, 4, 1);
+    i32 bound = bank_entry_bound();
     cldr1();
-    cldr2();
-    return static_cast<i32>(u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24);
+    return bound;
 }
 
 // CDS of the entry by feature, in the order of the rows.

@@ -17,6 +17,7 @@
 #include "batch/outputs.h"
 #include "batch/worker.h"
 #include "common/cli.h"
+#include "platform/datadir.h"
 #include "platform/platform.h"
 #include "screen/windows.h"
 #include "splice/matrix.h"
@@ -54,7 +55,8 @@ int check_data_files(const BatchOptions& opt) {
     std::FILE* dict = open_batch_dictionary(opt);
     if (!dict) {
         if (opt.data_dir.empty()) {
-            cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk in the current folder nor in %s", ORV_DATA_DIR);
+            cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk in the current folder nor in %s",
+                       platform::installed_data_dir());
         } else {
             cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk in %s", opt.data_dir.c_str());
         }
@@ -67,7 +69,6 @@ int check_data_files(const BatchOptions& opt) {
         cli::error(TOOL, "hexamer dictionary PREP16_6.wrk cannot be read");
         return BATCH_DATA_ERROR;
     }
-    spl_set_data_dir(opt.data_dir.empty() ? nullptr : opt.data_dir.c_str());
     spl_fatal_hook = matrix_fatal;
     char window[SPL_MAX_LENGTH + 1];
     std::memset(window, 'A', SPL_MAX_LENGTH);

@@ -12,6 +12,7 @@
 #include "batch/overview.h"
 #include "batch/proteins.h"
 #include "common/cli.h"
+#include "platform/datadir.h"
 
 namespace fs = std::filesystem;
 
@@ -125,7 +126,7 @@ int check_outputs(const BatchOptions& opt) {
     std::vector<std::string> input_files = opt.files;
     if (!opt.entries.empty()) input_files.push_back(opt.entries);
     // The data files, wherever the run may take them from.
-    for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(ORV_DATA_DIR)}) {
+    for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(platform::installed_data_dir())}) {
         for (const char* name : {"PREP16_6.wrk", "accep.mat", "donor.mat"}) {
             if (fs::exists(dir / name)) input_files.push_back((dir / name).string());
         }

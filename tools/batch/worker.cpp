@@ -12,6 +12,7 @@
 #include "app/userrun.h"
 #include "batch/outputs.h"
 #include "common/cli.h"
+#include "platform/datadir.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screen/windows.h"
@@ -146,10 +147,11 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
     }
     settings.drives[WORK_DRIVE - 'A'] = work.string();
     platform::init(settings);
+    platform::set_data_dir(opt.data_dir.c_str());
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
-    return opt.data_dir.empty() ? app::open_dictionary() : app::open_dictionary_in(opt.data_dir.c_str());
+    return opt.data_dir.empty() ? app::open_dictionary() : app::open_data_folder_dictionary();
 }
 
 fs::path worker_folder(const fs::path& work, int k) { return work / worker_name(k); }

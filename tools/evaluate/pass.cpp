@@ -6,6 +6,7 @@
 
 #include "analysis/workspace.h"
 #include "evaluate.h"
+#include "platform/datadir.h"
 #include "platform/platform.h"
 #include "screen/console.h"
 #include "screen/windows.h"
@@ -19,7 +20,7 @@ bool setup_analysis(const std::string& dictionary, const std::string& matrix_dir
     s.mouse = "none";
     s.drives['C' - 'A'] = matrix_dir;  // accep.mat and donor.mat are opened on the current drive
     platform::init(s);
-    spl_set_data_dir(matrix_dir.c_str());
+    platform::set_data_dir(matrix_dir.c_str());
     for (const char* name : {"accep.mat", "donor.mat"}) {
         std::string path = matrix_dir + "/" + name;
         std::FILE* f = std::fopen(path.c_str(), "r");
