@@ -29,14 +29,14 @@ struct TrainingSequence {
 
 struct TrainOptions {
     int order = 5;                 // Markov order of the coding and non-coding models
-    double context_weight = 8;     // pseudocounts drawn from the next lower order
+    double context_weight = 256;   // pseudocounts drawn from the next lower order
     double site_pseudocounts = 4;  // pseudocounts of each site window position
     int acceptor_offset = -26, acceptor_length = 30;
     int donor_offset = -4, donor_length = 14;
     int start_offset = -10, start_length = 16;
     int stop_offset = -3, stop_length = 12;
     double intergenic_mean = 0;    // 0: measured from the sequences
-    double coding_weight = 1.0, site_weight = 1.0, exon_bonus = 0.0, partial_log_p = -4.0;
+    double coding_weight = 0.9, site_weight = 1.0, exon_bonus = 0.0, partial_log_p = -20.0;
 };
 
 // What the training used and left out.

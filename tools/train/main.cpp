@@ -31,11 +31,11 @@ const char* kHelp =
     "                       may be repeated\n"
     "  --holdout REGION     keep out ENTRY or ENTRY:FIRST-LAST (1-based): genes touching\n"
     "                       it and its DNA are not counted; may be repeated\n"
-    "  --context-weight W   pseudocounts from the next lower order (0.1 to 1000; 8)\n"
-    "  --coding-weight W    scale of the coding log-odds (0 to 10; 1)\n"
+    "  --context-weight W   pseudocounts from the next lower order (0.1 to 10000; 256)\n"
+    "  --coding-weight W    scale of the coding log-odds (0 to 10; 0.9)\n"
     "  --site-weight W      scale of the site log-odds (0 to 10; 1)\n"
     "  --exon-bonus B       added per exon (-50 to 50; 0)\n"
-    "  --partial P          log-probability of a gene cut by a sequence end (-100 to 0; -4)\n"
+    "  --partial P          log-probability of a gene cut by a sequence end (-100 to 0; -20)\n"
     "  --intergenic-mean L  mean intergenic length (100 to 1e7; measured when not given)\n"
     "  --predict MODEL      instead of training: the genes of each sequence of the FILEs\n"
     "                       (FASTA, GenBank or EMBL) as GFF3 on standard output\n"
@@ -64,7 +64,7 @@ int parse(int argc, char** argv, Options& o) {
         else if (a == "--order") ok = args.integer(1, 8, o.train.order);
         else if (a == "--entry") ok = args.value(v), o.entries.push_back(v);
         else if (a == "--holdout") ok = args.value(v), o.holdout.push_back(v);
-        else if (a == "--context-weight") ok = args.number(0.1, 1000, o.train.context_weight);
+        else if (a == "--context-weight") ok = args.number(0.1, 10000, o.train.context_weight);
         else if (a == "--coding-weight") ok = args.number(0, 10, o.train.coding_weight);
         else if (a == "--site-weight") ok = args.number(0, 10, o.train.site_weight);
         else if (a == "--exon-bonus") ok = args.number(-50, 50, o.train.exon_bonus);
