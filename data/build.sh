@@ -21,10 +21,10 @@ for f in proteins.fasta.gz genes.gb.gz; do
     exit 1
   fi
 done
-if [ ! -x "$bin/orvellacite-mkdict" ] || [ ! -x "$bin/orvellacite-mkmat" ]; then
+if [ ! -x "$bin/orvellacite-mkdict" ] || [ ! -x "$bin/orvellacite-mkmat" ] || [ ! -x "$bin/orvellacite-train" ]; then
   build=$(dirname "$bin")
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j 4 --target orvellacite-mkdict orvellacite-mkmat
+  cmake --build "$build" -j 4 --target orvellacite-mkdict orvellacite-mkmat orvellacite-train
 fi
 
 # The dictionary: every hexamer seen in the protein corpus.
@@ -35,3 +35,8 @@ fi
 "$bin/orvellacite-mkmat" --acceptor-length 24 --donor-length 20 \
   --acceptor-cutoff 74 --donor-cutoff 78 \
   --accep "$out/accep.mat" --donor "$out/donor.mat" "$training/genes.gb.gz"
+
+# The model of the extended analysis: the human genes of BA000025 (DJ201G24
+# is a copy of part of it and is left out so that no gene counts twice).
+"$bin/orvellacite-train" --entry BA000025 \
+  --out "$out/extended.model" "$training/genes.gb.gz"
