@@ -1,5 +1,6 @@
 #include "sequence/translate.h"
 
+#include <algorithm>
 #include <array>
 
 const char a21_nukkod[5] = "TCAG";
@@ -73,4 +74,24 @@ void MAKE_COMPLEMENT(char* seq, int length) {
     }
     for (int i = 0; i < length; ++i)
         seq[i] = complements[static_cast<unsigned char>(seq[i])];
+}
+
+std::string reverse_complement(const std::string& seq) {
+    std::string out(seq.rbegin(), seq.rend());
+    for (char& c : out) c = complements[static_cast<unsigned char>(c)];
+    return out;
+}
+
+char translate_codon(const char* codon) {
+    int code[3];
+    for (int k = 0; k < 3; ++k)
+        if ((code[k] = find_nom(codon[k])) < 0) return 'X';  // stops at a NUL too
+    return a21_decode(a21_akokod, code[0], code[1], code[2]);
+}
+
+std::string translate_codons(const std::string& dna, std::size_t from, std::size_t to) {
+    std::string protein;
+    to = std::min(to, dna.size());
+    for (std::size_t p = from; p + 3 <= to; p += 3) protein += translate_codon(dna.data() + p);
+    return protein;
 }

@@ -1,6 +1,8 @@
 // Translation of nucleotide text with the standard genetic code, and the
-// reverse complement of a sequence in place.
+// reverse complement of a sequence, in place or as a copy.
 #pragma once
+#include <cstddef>
+#include <string>
 
 // Base order: the position of a base in "TCAG" is its code (T 0, C 1, A 2, G 3).
 extern const char a21_nukkod[5];
@@ -23,3 +25,14 @@ int NUK_AKO(const char* nukseq, int length, char* akoseq);
 // Reverses the first `length` letters of `seq` and complements them
 // (A<->T, G<->C, U -> A; every other byte stays). The terminator is not moved.
 void MAKE_COMPLEMENT(char* seq, int length);
+
+// The reverse complement of the whole of `seq`, complemented as
+// MAKE_COMPLEMENT does.
+std::string reverse_complement(const std::string& seq);
+
+// The amino acid of the three letters at `codon` by a21_akokod, or 'X' when
+// one of them is not a base.
+char translate_codon(const char* codon);
+
+// Every whole codon of dna[from, to) translated with translate_codon.
+std::string translate_codons(const std::string& dna, std::size_t from, std::size_t to);

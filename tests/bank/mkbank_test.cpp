@@ -294,6 +294,8 @@ TEST_F(MkBank, RefusesWhatItCannotParse) {
          "     CDS             join(1..x)\nORIGIN\n        1 acgt\n//\n",
          "3: cannot read the feature location"},
         {"open.gb", "LOCUS       A  4 bp\nORIGIN\n        1 acgt\n", "3: the last entry does not end with //"},
+        {"unclosed.gb", "LOCUS       A  4 bp\nORIGIN\n        1 acgt\nLOCUS       B  4 bp\nORIGIN\n//\n",
+         "4: the entry before this line does not end with //"},
         {"between.gb", "LOCUS       A  4 bp\nORIGIN\n        1 acgt\n//\nnoise\n", "5: text between entries"},
         {"seq.gb", "LOCUS       A  4 bp\nORIGIN\n        1 ac*t\n//\n", "3: unexpected character"},
         {"empty.gb", "", "1: no GenBank (LOCUS) or EMBL (ID) entry found"},
@@ -310,6 +312,26 @@ TEST_F(MkBank, RefusesWhatItCannotParse) {
     EXPECT_EQ(mkbank("--out " + bank.dir() + " " + bank.root() + "/missing.gb").status, 2);
     EXPECT_EQ(mkbank("--out " + bank.dir() + " --only NOSUCH " + bank.root() + "/in.txt").status, 2);
     EXPECT_EQ(mkbank(bank.root() + "/in.txt").status, 2);  // no --out
+}
+
+// Every part of a location on this entry is an interval, in the order
+// written: single bases, sites and uncertain bases too.
+TEST_F(MkBank, IntervalsOfEveryLocationKind) {
+    std::ofstream(bank.root() + "/kinds.gb")
+        << "LOCUS       KINDS  20 bp    DNA\nFEATURES             Location/Qualifiers\n"
+           "     misc_feature    order(1..3,X01234.1:5..9,7,5^6,2.4)\n"
+           "     CDS             complement(join(10..12,\n"
+           "                     <14..>16))\n"
+        << genbank_origin("acgtacgtacgtacgtacgt");
+    const ToolRun r = mkbank("--out " + bank.dir() + " " + bank.root() + "/kinds.gb");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(texts_of(2, 40), (std::vector<std::string>{"MISC_FEATURE: ORDER(1..3,X01234.1:5..9,7,5^6,2.4)",
+                                                         "CDS: COMPLEMENT(JOIN(10..12,<14..>16))"}));
+    static i32 rows[100][3];
+    const int n = LCALFEACOOR1(2, 2, rows);
+    std::vector<std::vector<i32>> got;
+    for (int k = 0; k < n; ++k) got.push_back({rows[k][0], rows[k][1], rows[k][2]});
+    EXPECT_EQ(got, (std::vector<std::vector<i32>>{{1, 3, 0}, {7, 7, 0}, {5, 6, 0}, {2, 4, 0}, {10, 12, 1}, {14, 16, 1}}));
 }
 
 TEST_F(MkBank, OnlyKeepsTheNamedEntriesAndWritesTheirList) {

@@ -1,9 +1,10 @@
-// Records of multi-record files, feature locations and windows of long records.
+// Records of multi-record files, their CDS intervals and windows of long records.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "batch/records.h"
 
-using batch::Cds;
 using batch::Interval;
 using batch::Record;
 
@@ -85,56 +86,50 @@ TEST(Records, BareLettersAndBrokenFiles) {
     unfinished.resize(unfinished.size() - 3);
     const std::string bad[] = {unfinished, unfinished + std::string(EMBL),
                                "LOCUS X\nFEATURES\n     CDS             join(1..\nORIGIN\n//\n"};
-    for (const std::string& text : bad) {
+    const char* lines[] = {"line 14: the last entry does not end with //",
+                           "line 15: the entry before this line does not end with //",
+                           "line 3: unreadable location join(1.."};
+    for (size_t k = 0; k < std::size(bad); k++) {
         r.clear();
         error.clear();
-        EXPECT_FALSE(batch::read_records(text, &r, &error)) << text;
-        EXPECT_NE(error.find("line "), std::string::npos);
+        EXPECT_FALSE(batch::read_records(bad[k], &r, &error)) << bad[k];
+        EXPECT_EQ(error, lines[k]);
     }
 }
 
-TEST(Records, Locations) {
+// A CDS keeps the ranges of its location on this entry, as direct-strand
+// intervals; the location parser itself is tested with the sequence module.
+TEST(Records, CdsIntervals) {
     struct Case {
-        const char* text;
-        bool ok;
-        bool complement;
-        std::vector<std::pair<long, long>> parts;
+        const char* location;
+        bool kept, complement;
+        std::vector<std::pair<long, long>> parts;  // sorted
     } cases[] = {
         {"12..40", true, false, {{12, 40}}},
-        {"<1..>200", true, false, {{1, 200}}},
-        {"join(1..10, 20..30)", true, false, {{1, 10}, {20, 30}}},
-        {"complement(join(5..9,1..3))", true, true, {{5, 9}, {1, 3}}},
+        {"complement(join(5..9,1..3))", true, true, {{1, 3}, {5, 9}}},
         {"join(complement(1..4),8..9)", true, true, {{1, 4}, {8, 9}}},
         {"order(1..2,X01234.1:5..9,7)", true, false, {{1, 2}}},
-        {"5^6", true, false, {}},
-        {"join(1..10,gap(5),20..30)", true, false, {{1, 10}, {20, 30}}},
-        {"", false, false, {}},
-        {"join(1..10", false, false, {}},
-        {"1..", false, false, {}},
-        {"12..40)", false, false, {}},
-        {"abc", false, false, {}},
-        {"99999999999..3", false, false, {}},
+        {"join(1..10,gap(5),<20..>30)", true, false, {{1, 10}, {20, 30}}},
+        {"30..20", true, false, {{20, 30}}},
+        {"5^6", false, false, {}},
+        {"complement(7)", false, false, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        Cds cds;
-        ASSERT_EQ(batch::parse_location(c.text, &cds), c.ok);
-        if (!c.ok) continue;
-        EXPECT_EQ(cds.complement, c.complement);
-        EXPECT_EQ(pairs(cds.parts), c.parts);
+        SCOPED_TRACE(c.location);
+        std::vector<Record> r;
+        std::string error;
+        ASSERT_TRUE(batch::read_records("LOCUS       X\nFEATURES\n     CDS             " + std::string(c.location) +
+                                          "\nORIGIN\n//\n",
+                                      &r, &error))
+            << error;
+        ASSERT_EQ(r.size(), 1u);
+        ASSERT_EQ(r[0].cds.size(), c.kept ? 1u : 0u);
+        if (!c.kept) continue;
+        EXPECT_EQ(r[0].cds[0].complement, c.complement);
+        std::vector<std::pair<long, long>> got = pairs(r[0].cds[0].parts);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.parts);
     }
-}
-
-TEST(Records, DeepNestingIsRefused) {
-    std::string deep;
-    for (int i = 0; i < 100000; i++) deep += "join(";
-    deep += "1..2";
-    for (int i = 0; i < 100000; i++) deep += ")";
-    Cds cds;
-    EXPECT_FALSE(batch::parse_location(deep, &cds));
-    std::vector<Record> r;
-    std::string error;
-    EXPECT_FALSE(batch::read_records("LOCUS X\nFEATURES\n     CDS             " + deep + "\nORIGIN\n//\n", &r, &error));
 }
 
 TEST(Records, Windows) {

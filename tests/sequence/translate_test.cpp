@@ -75,3 +75,32 @@ TEST(Complement, TwiceRestoresTextWithoutU) {
 }
 
 }  // namespace
+
+TEST(Translate, CodonsOfAText) {
+    // Every codon agrees with NUK_AKO.
+    const char* bases = "TCAG";
+    for (int c = 0; c < 64; ++c) {
+        const char codon[4] = {bases[c / 16], bases[c / 4 % 4], bases[c % 4], 0};
+        char amino[2];
+        NUK_AKO(codon, 3, amino);
+        EXPECT_EQ(translate_codon(codon), amino[0]) << codon;
+    }
+    EXPECT_EQ(translate_codon("AUG"), 'M');
+    EXPECT_EQ(translate_codon("ANG"), 'X');
+    EXPECT_EQ(translate_codon("TA"), 'X');  // the NUL is no base
+    EXPECT_EQ(translate_codons("ATGGCCTAANNNGG", 0, 14), "MA_X");
+    EXPECT_EQ(translate_codons("ATGGCCTAA", 1, 9), "WP");
+    EXPECT_EQ(translate_codons("ATGGCC", 0, 5), "M");
+    EXPECT_EQ(translate_codons("ATGGCC", 3, 99), "A");
+    EXPECT_EQ(translate_codons("ATG", 5, 9), "");
+}
+
+TEST(Complement, ReverseOfAText) {
+    EXPECT_EQ(reverse_complement("AACGTU"), "AACGTT");
+    EXPECT_EQ(reverse_complement("ATGCCA-?N"), "N?-TGGCAT");
+    EXPECT_EQ(reverse_complement(""), "");
+    std::string text = "GATTACANNRYCCGTA";
+    std::string copy = text;
+    MAKE_COMPLEMENT(copy.data(), static_cast<int>(copy.size()));
+    EXPECT_EQ(reverse_complement(text), copy);
+}

@@ -2,18 +2,12 @@
 // the dictionary, one on each strand.
 #include <gtest/gtest.h>
 
+#include "sequence/translate.h"
 #include "tool_run.h"
 
 using namespace tools_test;
 
 namespace {
-
-std::string reverse_complement(const std::string& s) {
-    std::string r;
-    for (auto it = s.rbegin(); it != s.rend(); ++it)
-        r += *it == 'A' ? 'T' : *it == 'T' ? 'A' : *it == 'G' ? 'C' : 'G';
-    return r;
-}
 
 // Sense codons with their amino acids.
 const char* kCodons[][2] = {{"GCT", "A"}, {"GTC", "V"}, {"CTG", "L"}, {"ATC", "I"}, {"TGC", "C"}, {"CCA", "P"},

@@ -8,7 +8,7 @@
 
 #include "analysis/hexamer.h"
 #include "analysis/workspace.h"
-#include "mkdict/hexamer.h"
+#include "common/hexamer.h"
 #include "tool_run.h"
 
 using namespace tools_test;

@@ -7,6 +7,7 @@
 
 #include "platform/datadir.h"
 #include "platform/platform.h"
+#include "sequence/translate.h"
 #include "splice/matrix.h"
 #include "support/genbank_text.h"
 #include "tool_run.h"
@@ -18,13 +19,6 @@ namespace {
 using Counts = std::vector<std::array<long, 4>>;  // by position: A T G C
 
 int base_index(char c) { return c == 'A' ? 0 : c == 'T' ? 1 : c == 'G' ? 2 : 3; }
-
-std::string reverse_complement(const std::string& s) {
-    std::string r;
-    for (auto it = s.rbegin(); it != s.rend(); ++it)
-        r += *it == 'A' ? 'T' : *it == 'T' ? 'A' : *it == 'G' ? 'C' : 'G';
-    return r;
-}
 
 // A gene of `exons` exons of 60 bases and introns of 80 (GT ... AG), on its
 // own strand, with 50 bases of flank on either side.
@@ -287,6 +281,7 @@ TEST(Mkmat, BadArgumentsAndInputs) {
     write_file(dir / "tiny.gb", make_fixture().text);
     write_file(dir / "nojoin.gb", genbank("ACGTACGTACGTACGTACGTACGTACGTACGTACGT", {cds("1..30")}));
     write_file(dir / "text.txt", "nothing like a flat file\n");
+    write_file(dir / "broken.gb", "LOCUS       B  4 bp\nORIGIN\n        1 ac*t\n//\n");
     const std::string a = dir / "a.mat", d = dir / "d.mat";
     struct Case {
         std::vector<std::string> args;
@@ -302,6 +297,7 @@ TEST(Mkmat, BadArgumentsAndInputs) {
         {{"--shuffle", dir / "tiny.gb"}, 2, "unknown option"},
         {{"--accep", a, "--donor", d, dir / "missing.gb"}, 1, "cannot open"},
         {{"--accep", a, "--donor", d, dir / "text.txt"}, 1, "no GenBank or EMBL entry"},
+        {{"--accep", a, "--donor", d, dir / "broken.gb"}, 1, "broken.gb:3: unexpected character '*' in the sequence"},
         {{"--accep", a, "--donor", d, dir / "nojoin.gb"}, 1, "no acceptor site found"},
         {{"--accep", dir / "no/such/a.mat", "--donor", d, dir / "tiny.gb"}, 1, "cannot write"},
     };

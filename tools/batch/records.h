@@ -23,14 +23,12 @@ struct Record {
     std::vector<Cds> cds; // coding features, pseudogenes left out
 };
 
-// Splits `text` into its records. False, with the line and the reason in
-// `error`, when a flat-file record is unfinished or a location is unreadable.
+// Splits `text` into its records (read by the flat-file reader of
+// src/sequence). A CDS keeps the ranges of its location on this entry;
+// single bases, sites between bases ("5^6") and parts on other entries give
+// none. False, with the line and the reason in `error`, when a flat-file
+// record is broken or unfinished or a CDS location is unreadable.
 bool read_records(const std::string& text, std::vector<Record>* records, std::string* error);
-
-// Intervals of a feature location ("join(1..10,complement(<20..>30))");
-// single bases, sites between bases ("5^6") and references to other entries
-// give none. False when the text is no location.
-bool parse_location(const std::string& location, Cds* cds);
 
 // The direct-strand CDS intervals of a record, sorted by first position.
 std::vector<Interval> direct_cds_intervals(const Record& record);

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "common/annotated.h"
 #include "common/cli.h"
+#include "common/hexamer.h"
 #include "evaluate.h"
-#include "mkdict/hexamer.h"
-#include "mkmat/flatfile.h"
+#include "sequence/flatfile.h"
+#include "sequence/translate.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ const char* kHelp =
 struct Options {
     std::string dict, data, only, except;
     std::vector<std::string> genes;
-    long flank = flatfile::Holdout::kFlank;
+    long flank = annotated::Holdout::kFlank;
     bool hits_only = false, per_gene = false, list = false;
     int jobs = 1;
 };
@@ -120,7 +122,7 @@ int parse_options(int argc, char** argv, Options& o) {
 // A gene to evaluate: its region on its own strand, with the annotation.
 struct Target {
     std::string name;
-    const flatfile::Entry* entry = nullptr;
+    const annotated::Entry* entry = nullptr;
     bool minus = false;
     long first = 0, last = 0;          // region, own-strand 1-based positions
     std::vector<signed char> phase;    // per region base: codon position 0-2, -1 not coding
@@ -131,7 +133,7 @@ struct Target {
     long window_length = 0;
 };
 
-std::string gene_name(const flatfile::Entry& e, const flatfile::Cds& c) {
+std::string gene_name(const annotated::Entry& e, const flatfile::Cds& c) {
     return e.locus + ":" + c.gene.substr(0, c.gene.find(' '));
 }
 
@@ -225,7 +227,7 @@ void count_hits(const Target& t, const std::string& own, const hexamer::Bits& di
         std::uint8_t codes[6];
         bool usable = true;
         for (int k = 0; k < 6 && usable; ++k) {
-            codes[k] = groups[static_cast<unsigned char>(hexamer::translate_codon(own.data() + t.first - 1 + i + 3 * k))];
+            codes[k] = groups[static_cast<unsigned char>(translate_codon(own.data() + t.first - 1 + i + 3 * k))];
             usable = codes[k] != 0;
         }
         if (!usable) continue;  // a stop codon or a letter that is not a base
@@ -369,14 +371,14 @@ void print_counts(const char* label, const Counts& c, bool analysis) {
 }
 
 int run(const Options& o) {
-    std::vector<flatfile::Entry> entries;
+    std::vector<annotated::Entry> entries;
     std::string error;
     for (const auto& g : o.genes)
-        if (!flatfile::read_entries(g, entries, error)) {
+        if (!annotated::read_entries(g, entries, error)) {
             std::fprintf(stderr, "orvellacite-evaluate: %s\n", error.c_str());
             return 1;
         }
-    flatfile::Holdout only, except;
+    annotated::Holdout only, except;
     if ((!o.only.empty() && !only.load(o.only, error)) || (!o.except.empty() && !except.load(o.except, error))) {
         std::fprintf(stderr, "orvellacite-evaluate: %s\n", error.c_str());
         return 1;
@@ -398,7 +400,7 @@ int run(const Options& o) {
         return 0;
     }
 
-    std::map<const flatfile::Entry*, std::string> own_strand[2];
+    std::map<const annotated::Entry*, std::string> own_strand[2];
     std::vector<Target> targets;
     std::vector<const std::string*> own;
     std::vector<std::string> seen;
@@ -422,7 +424,7 @@ int run(const Options& o) {
             t.last = std::min(length, hi + o.flank);
             if (t.first > t.last) continue;
             auto& strand = own_strand[c.minus];
-            if (!strand.count(&e)) strand[&e] = c.minus ? flatfile::reverse_complement(e.sequence) : e.sequence;
+            if (!strand.count(&e)) strand[&e] = c.minus ? reverse_complement(e.sequence) : e.sequence;
             annotate(t, length, strand[&e]);
             targets.push_back(std::move(t));
             own.push_back(&strand[&e]);

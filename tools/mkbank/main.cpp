@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bank/bankwrite.h"
-#include "flatfile.h"
-#include "mkmat/flatfile.h"
+#include "entries.h"
+#include "sequence/flatfile.h"
 
 namespace {
 
@@ -88,14 +88,23 @@ int main(int argc, char** argv) {
     std::vector<bankwrite::Entry> entries;
     for (const std::string& path : o.inputs) {
         std::string text, unused;
-        if (!flatfile::read_file(path, text, unused)) {
+        if (!flatfile::read_file(path, &text, &unused)) {
             std::fprintf(stderr, "orvellacite-mkbank: %s: cannot read the file\n", path.c_str());
             return 2;
         }
-        mkbank::ParseError error;
-        if (!mkbank::parse_flat_file(text, &entries, &error)) {
-            std::fprintf(stderr, "orvellacite-mkbank: %s:%ld: %s\n", path.c_str(), error.line,
-                         error.message.c_str());
+        std::vector<flatfile::Record> records;
+        flatfile::Error error;
+        bool ok = flatfile::read_records(text, false, &records, &error);
+        if (ok && records.empty()) {
+            error = {1, "no GenBank (LOCUS) or EMBL (ID) entry found"};
+            ok = false;
+        }
+        for (std::size_t k = 0; ok && k < records.size(); ++k) {
+            entries.emplace_back();
+            ok = mkbank::bank_entry(records[k], &entries.back(), &error);
+        }
+        if (!ok) {
+            std::fprintf(stderr, "orvellacite-mkbank: %s:%ld: %s\n", path.c_str(), error.line, error.message.c_str());
             return 2;
         }
     }

@@ -12,9 +12,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/annotated.h"
 #include "common/cli.h"
-#include "hexamer.h"
-#include "mkmat/flatfile.h"
+#include "common/hexamer.h"
+#include "sequence/flatfile.h"
+#include "sequence/translate.h"
 
 namespace {
 
@@ -310,32 +312,27 @@ struct ProteinStats {
     long long residues = 0;
 };
 
-// Reads every FASTA file, calling `use(header, sequence)` per protein.
+// Reads a FASTA file, calling `use(title, sequence)` per protein; letters
+// before the first title are passed over.
 template <class F>
 bool read_fasta(const std::string& path, F use) {
     std::string text, error;
-    if (!flatfile::read_file(path, text, error)) {
+    if (!flatfile::read_file(path, &text, &error)) {
         std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
         return false;
     }
-    std::string header, seq, line;
-    bool any = false;
-    std::size_t pos = 0;
-    auto flush = [&] {
-        if (any) use(header, seq);
-        seq.clear();
-    };
-    while (flatfile::next_line(text, pos, line)) {
-        if (!line.empty() && line[0] == '>') {
-            flush();
-            header = line;
-            if (!header.empty() && header.back() == '\r') header.pop_back();
-            any = true;
-        } else if (any) {
-            flatfile::append_letters(seq, line);
-        }
+    std::vector<flatfile::Record> records;
+    flatfile::Error e;
+    if (!flatfile::read_records(text, true, &records, &e)) {
+        std::fprintf(stderr, "orvellacite-mkdict: %s:%ld: %s\n", path.c_str(), e.line, e.message.c_str());
+        return false;
     }
-    flush();
+    bool any = false;
+    for (const flatfile::Record& r : records) {
+        if (r.format != flatfile::Format::fasta) continue;
+        use(r.title, r.letters);
+        any = true;
+    }
     if (!any) {
         std::fprintf(stderr, "orvellacite-mkdict: %s: no FASTA record\n", path.c_str());
         return false;
@@ -346,7 +343,7 @@ bool read_fasta(const std::string& path, F use) {
 // Stop-free translations of the non-coding DNA of the entries, both
 // strands, three frames; CDS (all of them, pseudogenes too) with 3 bases
 // around, and held-out genes with their flanks, are masked.
-std::vector<std::string> noncoding_translations(const std::vector<flatfile::Entry>& entries, const flatfile::Holdout& holdout,
+std::vector<std::string> noncoding_translations(const std::vector<annotated::Entry>& entries, const annotated::Holdout& holdout,
                                                 long long& bases) {
     std::vector<std::string> out;
     bases = 0;
@@ -364,16 +361,16 @@ std::vector<std::string> noncoding_translations(const std::vector<flatfile::Entr
                 lo = std::min(lo, p.first);
                 hi = std::max(hi, p.last);
             }
-            if (holdout.holds(e, c)) cover(lo - flatfile::Holdout::kFlank, hi + flatfile::Holdout::kFlank);
+            if (holdout.holds(e, c)) cover(lo - annotated::Holdout::kFlank, hi + annotated::Holdout::kFlank);
         }
         std::string plus;
         for (long p = 0; p < n; ++p) {
             plus += mask[p] ? 'N' : e.sequence[p];
             bases += !mask[p];
         }
-        for (const std::string& s : {plus, flatfile::reverse_complement(plus)})
+        for (const std::string& s : {plus, reverse_complement(plus)})
             for (int f = 0; f < 3; ++f) {
-                std::string aa = hexamer::translate(s, f, s.size());
+                std::string aa = translate_codons(s, f, s.size());
                 std::size_t k = 0;
                 while (k < aa.size()) {
                     std::size_t stop = aa.find_first_of("_X", k);
@@ -387,15 +384,15 @@ std::vector<std::string> noncoding_translations(const std::vector<flatfile::Entr
 }
 
 int run(const Options& o) {
-    flatfile::Holdout holdout;
+    annotated::Holdout holdout;
     std::string error;
     if (!o.holdout.empty() && !holdout.load(o.holdout, error)) {
         std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
         return 1;
     }
-    std::vector<flatfile::Entry> entries;
+    std::vector<annotated::Entry> entries;
     for (const auto& g : o.genes)
-        if (!flatfile::read_entries(g, entries, error)) {
+        if (!annotated::read_entries(g, entries, error)) {
             std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
             return 1;
         }
@@ -419,8 +416,8 @@ int run(const Options& o) {
     Markov coding(o.order);
     ProteinStats st;
     for (const auto& path : o.proteins) {
-        bool ok = read_fasta(path, [&](const std::string& header, const std::string& seq) {
-            if (holdout.holds_header(header)) {
+        bool ok = read_fasta(path, [&](const std::string& title, const std::string& seq) {
+            if (holdout.holds_title(title)) {
                 ++st.held_out;
                 return;
             }

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/annotated.h"
 #include "common/cli.h"
-#include "flatfile.h"
+#include "sequence/flatfile.h"
+#include "sequence/translate.h"
 
 namespace {
 
@@ -214,7 +216,7 @@ void candidate_windows(const Kind& k, const std::string& s, std::vector<std::str
 }
 
 int run(const Options& o) {
-    flatfile::Holdout holdout;
+    annotated::Holdout holdout;
     std::string error;
     if (!o.holdout.empty() && !holdout.load(o.holdout, error)) {
         std::fprintf(stderr, "orvellacite-mkmat: %s\n", error.c_str());
@@ -224,8 +226,8 @@ int run(const Options& o) {
     long cds_joined = 0, cds_pseudo = 0, cds_unusable = 0, cds_held = 0;
     std::vector<std::string> acc_candidates, don_candidates;
     for (const auto& path : o.files) {
-        std::vector<flatfile::Entry> entries;
-        if (!flatfile::read_entries(path, entries, error)) {
+        std::vector<annotated::Entry> entries;
+        if (!annotated::read_entries(path, entries, error)) {
             std::fprintf(stderr, "orvellacite-mkmat: %s\n", error.c_str());
             return 1;
         }
@@ -250,7 +252,7 @@ int run(const Options& o) {
                 }
                 std::string& s = strand[c.minus];
                 if (!strand_used[c.minus]) {
-                    s = c.minus ? flatfile::reverse_complement(e.sequence) : e.sequence;
+                    s = c.minus ? reverse_complement(e.sequence) : e.sequence;
                     strand_used[c.minus] = true;
                 }
                 auto parts = flatfile::on_own_strand(c, length);

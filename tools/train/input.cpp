@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "mkmat/flatfile.h"
+#include "common/annotated.h"
+#include "sequence/flatfile.h"
 
 namespace train_input {
 namespace {
@@ -19,18 +20,30 @@ Kind kind_of(const std::string& text) {
     return Kind::flat;
 }
 
+// The next line of `text` from `pos`, without its line end.
+bool next_line(const std::string& text, std::size_t& pos, std::string& line) {
+    if (pos >= text.size()) return false;
+    std::size_t end = std::min(text.find('\n', pos), text.size());
+    line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + 1;
+    return true;
+}
+
+// The records of a FASTA, GenBank or EMBL text; false with the first fault.
+bool parse_records(const std::string& path, const std::string& text, std::vector<flatfile::Record>& out,
+                   std::string& error) {
+    flatfile::Error e;
+    if (flatfile::read_records(text, true, &out, &e)) return true;
+    error = path + ":" + std::to_string(e.line) + ": " + e.message;
+    return false;
+}
+
 void parse_fasta(const std::string& text, std::vector<std::pair<std::string, std::string>>& out) {
-    std::size_t pos = 0;
-    std::string line;
-    while (flatfile::next_line(text, pos, line)) {
-        if (!line.empty() && line[0] == '>') {
-            std::string name = line.substr(1);
-            name = name.substr(0, name.find_first_of(" \t\r"));
-            out.push_back({name, ""});
-        } else if (!out.empty()) {
-            flatfile::append_letters(out.back().second, line);
-        }
-    }
+    std::vector<flatfile::Record> records;
+    flatfile::Error e;
+    flatfile::read_records(text, true, &records, &e);
+    for (flatfile::Record& r : records) out.push_back({r.name, std::move(r.letters)});
 }
 
 struct GffCds {
@@ -47,7 +60,7 @@ bool parse_gff(const std::string& path, const std::string& text, std::vector<Gff
     std::size_t pos = 0;
     std::string line;
     long number = 0;
-    while (flatfile::next_line(text, pos, line)) {
+    while (next_line(text, pos, line)) {
         ++number;
         if (line.rfind("##FASTA", 0) == 0) {
             parse_fasta(text.substr(pos), fasta);
@@ -111,34 +124,35 @@ bool read_training(const std::vector<std::string>& files, const std::vector<std:
     std::vector<GffCds> gff;
     for (const std::string& path : files) {
         std::string text;
-        if (!flatfile::read_file(path, text, error)) return false;
+        if (!flatfile::read_file(path, &text, &error)) return false;
         Kind kind = kind_of(text);
         if (kind == Kind::fasta) {
             parse_fasta(text, fasta);
         } else if (kind == Kind::gff) {
             if (!parse_gff(path, text, gff, fasta, error)) return false;
         } else {
-            auto parsed = flatfile::parse(text);
-            if (parsed.empty()) {
+            std::vector<flatfile::Record> records;
+            if (!parse_records(path, text, records, error)) return false;
+            if (records.empty()) {
                 error = path + ": no GenBank, EMBL, FASTA or GFF3 content";
                 return false;
             }
-            for (const auto& e : parsed) {
-                if (!wanted(entries, e.locus, e.accession)) continue;
+            for (flatfile::Record& r : records) {
+                if (!wanted(entries, r.name, annotated::first_accession(r))) continue;
                 extended::TrainingSequence ts;
-                ts.name = e.locus;
-                ts.sequence = e.sequence;
-                for (const auto& c : e.cds) {
+                ts.name = r.name;
+                for (const flatfile::Cds& c : flatfile::cds_features(r)) {
                     extended::TrainingCds t;
                     t.reverse = c.minus;
                     t.pseudo = c.is_pseudogene();
-                    for (const auto& p : c.parts) {
+                    for (const flatfile::Part& p : c.parts) {
                         t.parts.push_back({p.first - 1, p.last});
                         t.partial = t.partial || p.open_first || p.open_last;
                     }
                     if (!c.usable || c.codon_start != 1) t.partial = true;
                     ts.cds.push_back(t);
                 }
+                ts.sequence = std::move(r.letters);
                 out.push_back(std::move(ts));
             }
         }
@@ -165,12 +179,10 @@ bool read_training(const std::vector<std::string>& files, const std::vector<std:
 
 bool read_sequences(const std::string& path, std::vector<std::pair<std::string, std::string>>& out, std::string& error) {
     std::string text;
-    if (!flatfile::read_file(path, text, error)) return false;
-    if (kind_of(text) == Kind::fasta) {
-        parse_fasta(text, out);
-    } else {
-        for (const auto& e : flatfile::parse(text)) out.push_back({e.locus, e.sequence});
-    }
+    if (!flatfile::read_file(path, &text, &error)) return false;
+    std::vector<flatfile::Record> records;
+    if (!parse_records(path, text, records, error)) return false;
+    for (flatfile::Record& r : records) out.push_back({r.name, std::move(r.letters)});
     if (out.empty()) {
         error = path + ": no sequence";
         return false;

@@ -1,13 +1,15 @@
-// The hexamer dictionary as the tools see it: the reduced amino-acid
-// alphabet, the 24-bit hexamer index, the 2 MiB bit table and the
-// acceptance rule of the frame maps (direct hit, or more than 36 of the 84
-// single-substitution neighbours in the set). Header-only, shared by
-// orvellacite-mkdict and orvellacite-evaluate.
+// The hexamer dictionary as the tools see it: the analysis's reduced
+// amino-acid alphabet as a table, the 24-bit hexamer index, the 2 MiB bit
+// table and the acceptance rule of the frame maps (direct hit, or more than
+// 36 of the 84 single-substitution neighbours in the set). Header-only,
+// shared by orvellacite-mkdict and orvellacite-evaluate.
 #pragma once
 #include <array>
+#include <cctype>
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "analysis/hexamer.h"
 
 namespace hexamer {
 
@@ -17,14 +19,16 @@ constexpr int kGroups = 15;                // group codes 1 to 15
 constexpr std::size_t kAminoHexamers = 11390625;  // 15^6
 constexpr int kNeighbourQuorum = 36;       // accepted when the count exceeds this
 
-// Group code of an amino-acid letter, 0 for anything that is not one of
-// the 20 amino acids (or U, grouped with S and T). Upper case only.
+// Group code of an amino-acid letter as the analysis codes it (KOD_SPROT,
+// MSLED_SPROT2), 0 for anything that is not one of the 20 amino acids (or
+// U, grouped with S and T). Upper case only.
 inline const std::array<std::uint8_t, 256>& group_table() {
     static const std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> t{};
-        const char* letters = "AVLICMPFYWDENQHSTURKG";
-        const std::uint8_t codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 10, 11, 11, 12, 13, 13, 13, 14, 14, 15};
-        for (int i = 0; letters[i]; ++i) t[static_cast<unsigned char>(letters[i])] = codes[i];
+        for (int k = 0; k < 22; ++k) {
+            const auto letter = static_cast<unsigned char>(KOD_SPROT[k]);
+            if (std::isupper(letter)) t[letter] = static_cast<std::uint8_t>(MSLED_SPROT2[k]);
+        }
         return t;
     }();
     return table;
@@ -71,31 +75,6 @@ inline std::size_t count_bits(const Bits& d) {
     std::size_t n = 0;
     for (std::uint8_t b : d) n += static_cast<std::size_t>(__builtin_popcount(b));
     return n;
-}
-
-// Standard genetic code: "_" for a stop codon, "X" for a codon holding a
-// letter that is not A, C, G or T (or U).
-inline char translate_codon(const char* c) {
-    static const char* amino = "KNKNTTTTRSRSIIMIQHQHPPPPRRRRLLLLEDEDAAAAGGGGVVVV_Y_YSSSS_CWCLFLF";
-    int v = 0;
-    for (int k = 0; k < 3; ++k) {
-        int b;
-        switch (c[k]) {
-            case 'A': b = 0; break;
-            case 'C': b = 1; break;
-            case 'G': b = 2; break;
-            case 'T': case 'U': b = 3; break;
-            default: return 'X';
-        }
-        v = v * 4 + b;
-    }
-    return amino[v];
-}
-
-inline std::string translate(const std::string& dna, std::size_t from, std::size_t to) {
-    std::string aa;
-    for (std::size_t p = from; p + 3 <= to; p += 3) aa += translate_codon(dna.data() + p);
-    return aa;
 }
 
 }  // namespace hexamer
