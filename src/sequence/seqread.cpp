@@ -7,8 +7,8 @@
 #include "platform/dos.h"
 
 constexpr char KODNUK[23] = "$ACGTMRWSYKVHDBX.UN?--";
-const char* const mas_name_contexts[12] = {"PART", "STRAIN", "CLO", "LIN", "ORF", "DIR",
-                                           "REV", "NOR", "GEN", "FIL", "BANK", nullptr};
+constexpr const char* mas_name_contexts[12] = {"PART", "STRAIN", "CLO", "LIN", "ORF", "DIR",
+                                               "REV", "NOR", "GEN", "FIL", "BANK", nullptr};
 
 namespace {
 
@@ -23,6 +23,7 @@ enum : u8 {
     CH_LETTER = 8,   // A to Z
     CH_END = 16,     // ends a scan: NUL, tab, line feed
     CH_BLANK = 32,   // the blank
+    CH_WORD = 64,    // the first letter of a context word
 };
 
 constexpr std::array<u8, 256> make_char_classes() {
@@ -33,6 +34,7 @@ constexpr std::array<u8, 256> make_char_classes() {
     for (int c = 'A'; c <= 'Z'; ++c) t[c] |= CH_LETTER;
     for (unsigned char c : {'\0', '\t', '\n'}) t[c] |= CH_END;
     t[' '] |= CH_BLANK;
+    for (int w = 0; mas_name_contexts[w]; ++w) t[static_cast<unsigned char>(mas_name_contexts[w][0])] |= CH_WORD;
     return t;
 }
 constexpr std::array<u8, 256> char_classes = make_char_classes();
@@ -97,11 +99,13 @@ int TEST_NONSEQ_BYTES(const char* string) {
 int TEST_CONTEXTS(const char* string) {
     size_t len = 0;
     while (!(class_of_char(static_cast<unsigned char>(string[len])) & CH_END)) ++len;
-    for (int w = 0; mas_name_contexts[w]; ++w) {
-        const char* word = mas_name_contexts[w];
-        size_t wlen = std::strlen(word);
-        for (size_t i = 0; i + wlen <= len; ++i)
-            if (string[i] == word[0] && std::memcmp(string + i, word, wlen) == 0) return 1;
+    for (size_t i = 0; i < len; ++i) {
+        if (!(class_of_char(static_cast<unsigned char>(string[i])) & CH_WORD)) continue;
+        for (int w = 0; mas_name_contexts[w]; ++w) {
+            const char* word = mas_name_contexts[w];
+            const size_t wlen = std::strlen(word);
+            if (word[0] == string[i] && i + wlen <= len && std::memcmp(string + i, word, wlen) == 0) return 1;
+        }
     }
     return 0;
 }
