@@ -21,6 +21,7 @@ constexpr i8 CODON_STOP = -1;     // the codon is a stop codon
 constexpr i8 CODON_INVALID = -2;  // a letter of the codon is not a base, or the text ends
 
 i8 codon_class[10000];  // group code 1..15 of the codon at each index, or the two marks
+u8 sense_run[10000 + 3];  // sense codons in a row from each codon start, at most six
 
 // Group code of each of the 64 codons, from the genetic code and the recoding table.
 i8 codon_group[64];
@@ -107,17 +108,23 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     if (windows <= 0) return;
     build_codon_groups();
 
-    // Codon classes; a NUL ends the text as it ends the translation.
+    // Codon classes, from the last three base codes (two bits each) and
+    // which of them are no base; a NUL ends the text as it ends the translation.
     bool ended = false;
-    for (int i = 0; i + 2 < IDL1; ++i) {
-        int b0 = find_nom(static_cast<unsigned char>(POS1[i]));
-        int b1 = find_nom(static_cast<unsigned char>(POS1[i + 1]));
-        int b2 = find_nom(static_cast<unsigned char>(POS1[i + 2]));
+    int code = 0, invalid = 0;
+    for (int i = 0; i < IDL1; ++i) {
         if (POS1[i] == 0) ended = true;
-        if (ended || b0 < 0 || b1 < 0 || b2 < 0)
-            codon_class[i] = CODON_INVALID;
-        else
-            codon_class[i] = codon_group[16 * b0 + 4 * b1 + b2];
+        const int b = ended ? -1 : find_nom(static_cast<unsigned char>(POS1[i]));
+        code = ((code << 2) | (b & 3)) & 63;
+        invalid = ((invalid << 1) | (b < 0 ? 1 : 0)) & 7;
+        if (i >= 2) codon_class[i - 2] = invalid ? CODON_INVALID : codon_group[code];
+    }
+    // Sense codons in a row from each codon start, counted from the end.
+    const int codons = IDL1 - 2;
+    sense_run[codons] = sense_run[codons + 1] = sense_run[codons + 2] = 0;
+    for (int i = codons - 1; i >= 0; --i) {
+        const int run = codon_class[i] < 0 ? 0 : 1 + sense_run[i + 3];
+        sense_run[i] = static_cast<u8>(run < 6 ? run : 6);
     }
     std::memset(tick_rows, -1, sizeof tick_rows);
 
@@ -127,13 +134,9 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         if (bios::bioskey(1) == KEY_ESC) break;
         STOPS[0] = 0;
         last_window = i;
-        int letters = 0;
-        bool stop = false;
-        for (; letters < 6; ++letters) {
-            i8 c = codon_class[i + 3 * letters];
-            if (c == CODON_STOP) stop = true;
-            if (c < 0) break;
-        }
+        // The translation stops at the first codon that is not a sense codon.
+        const int letters = sense_run[i];
+        const bool stop = letters < 6 && codon_class[i + 3 * letters] == CODON_STOP;
         const int f = (i + 4) % 3;
         TickRow& row = tick_rows[f];
         if (stop) {

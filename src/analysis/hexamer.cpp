@@ -1,6 +1,6 @@
-// Hexamer dictionary. The file is read once into memory; the one-block
-// cache survives as a view (st_DAT) and a key (st_PS),
-// and every change of the key counts as one block read.
+// Hexamer dictionary. The file is mapped (or, when it cannot be, read) once;
+// the one-block cache survives as a view (st_DAT) and a key (st_PS), and
+// every change of the key counts as one block read.
 #include "analysis/hexamer.h"
 
 #include <bit>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "analysis/workspace.h"
+#include "platform/file_view.h"
 
 static_assert(std::endian::native == std::endian::little, "st_DAT views little-endian words");
 
@@ -25,44 +26,36 @@ namespace {
 
 constexpr long DICT_BYTES = 2097152;
 constexpr int BLOCK_BYTES = 8192;
-alignas(64) u8 st_file[DICT_BYTES];
-std::FILE* st_loaded_from;  // stream the memory copy came from
+const u8* st_file;          // the dictionary's bytes: st_view or st_copy
+const u8* st_view;          // FRR mapped, when it is a full-size regular file
+alignas(64) u8 st_copy[DICT_BYTES];  // FRR read, for any other file
+std::FILE* st_loaded_from;  // stream the bytes came from
 bool st_loaded;
 long st_reads;
-alignas(64) u16 st_by_tail[1 << 20];
-bool st_by_tail_built;
+
+void release_dictionary() {
+    dos::release_view(st_view, DICT_BYTES);
+    st_view = nullptr;
+    st_file = nullptr;
+}
 
 void load_dictionary() {
-    std::memset(st_file, 0, sizeof st_file);
-    // Missing bytes of a short file, or of a failed read, stay 0.
-    if (FRR && std::fseek(FRR, 0, SEEK_SET) == 0) {
-        std::size_t got = std::fread(st_file, 1, sizeof st_file, FRR);
-        (void)got;
-        std::clearerr(FRR);
+    release_dictionary();
+    st_view = dos::view_file(FRR, DICT_BYTES);
+    if (st_view) {
+        st_file = st_view;
+    } else {
+        std::memset(st_copy, 0, sizeof st_copy);
+        // Missing bytes of a short file, or of a failed read, stay 0.
+        if (FRR && std::fseek(FRR, 0, SEEK_SET) == 0) {
+            std::size_t got = std::fread(st_copy, 1, sizeof st_copy, FRR);
+            (void)got;
+            std::clearerr(FRR);
+        }
+        st_file = st_copy;
     }
     st_loaded_from = FRR;
     st_loaded = true;
-    st_by_tail_built = false;
-}
-
-// The same bits ordered by (c3..c6, c2, c1): word 16 g + c2 holds, at bit
-// c1, the hexamer (c1, c2, g). The 15 neighbours that change the first code
-// then lie in one word and those that change the second in one 32-byte
-// group, where the file order spreads them over 28 blocks.
-void build_by_tail() {
-    std::memset(st_by_tail, 0, sizeof st_by_tail);
-    for (u32 g8 = 0; g8 < 65536; g8 += 8) {  // eight tails at a time: one byte of each block
-        for (u32 b = 0; b < 256; ++b) {
-            unsigned byte = st_file[b * BLOCK_BYTES + (g8 >> 3)];
-            const u16 bit = static_cast<u16>(1u << (b >> 4));
-            while (byte) {
-                const u32 g = g8 + static_cast<u32>(std::countr_zero(byte));
-                st_by_tail[g * 16 + (b & 15)] |= bit;
-                byte &= byte - 1;
-            }
-        }
-    }
-    st_by_tail_built = true;
 }
 
 inline void ensure_loaded() {
@@ -192,9 +185,10 @@ int STRONG_TEST() {
 
     // All codes 1..15: the neighbours that change positions 6 to 3 share the
     // hexamer's own block, so they are counted in bulk; those that change
-    // positions 2 and 1 each read a block: they are counted from the tail
-    // order, and visited one by one only where the count passes 36, so that
-    // the cache key and the block reads follow the literal count exactly.
+    // positions 2 and 1 each read a block: they are counted straight from
+    // the file's bytes, and visited one by one only where the count passes
+    // 36, so that the cache key and the block reads follow the literal count
+    // exactly.
     const int c1 = P1[0], c2 = P1[1], c3 = P1[2], c4 = P1[3], c5 = P1[4], c6 = P1[5];
     const u32 n0 = hexamer_index(P1);
     touch_block(c1, c2);
@@ -211,18 +205,25 @@ int STRONG_TEST() {
     for (int v = 1; v <= 15; ++v)
         if (v != c3) count += bit_at(n0 + (u32(v - c3) << 12));
     if (count > 36) return 37;
-    if (!st_by_tail_built) build_by_tail();
-    const u16* group = st_by_tail + (n0 & 0xFFFFu) * 16;
-    unsigned second = 0;
-    for (int v = 1; v <= 15; ++v) second |= ((group[v] >> c1) & 1u) << v;
+    // The neighbours that change the second code lie one block (8192 bytes)
+    // apart, those that change the first 16 blocks apart, each at the
+    // hexamer's own byte and bit of its block.
+    const u8* column = st_file + ((n0 & 0xFFFFu) >> 3);
+    const int shift = static_cast<int>(n0 & 7);
+    unsigned second = 0, first = 0;
+    for (int v = 1; v <= 15; ++v) {
+        second |= ((column[(c1 << 17) | (v << 13)] >> shift) & 1u) << v;
+        first |= ((column[(v << 17) | (c2 << 13)] >> shift) & 1u) << v;
+    }
     if (visit_head(count, second & ~(1u << c2), false, c1, c2)) return 37;
-    if (visit_head(count, group[c2] & 0xFFFEu & ~(1u << c1), true, c1, c2)) return 37;
+    if (visit_head(count, first & ~(1u << c1), true, c1, c2)) return 37;
     return count;
 }
 
 long st_block_reads() { return st_reads; }
 
 void st_forget_dictionary() {
+    release_dictionary();
     st_loaded = false;
     st_loaded_from = nullptr;
     st_PS[0] = st_PS[1] = -1;

@@ -28,6 +28,7 @@ int STRONG_TEST();
 // Blocks read since start-up: one per change of the cache key (c1, c2).
 long st_block_reads();
 
-// Drops the cache and the dictionary held in memory, so that the next test
-// reads FRR afresh (after FRR was reopened on another file).
+// Drops the cache and the dictionary's bytes (a view of FRR or a copy read
+// from it), so that the next test takes FRR afresh (after FRR was reopened
+// on another file).
 void st_forget_dictionary();

@@ -1,30 +1,45 @@
 #include "sequence/seqread.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/dos.h"
 
-const char KODNUK[23] = "$ACGTMRWSYKVHDBX.UN?--";
-const char* const mas_name_contexts[12] = {"PART", "STRAIN", "CLO", "LIN", "ORF", "DIR",
-                                           "REV", "NOR", "GEN", "FIL", "BANK", nullptr};
+constexpr char KODNUK[23] = "$ACGTMRWSYKVHDBX.UN?--";
+constexpr const char* mas_name_contexts[12] = {"PART", "STRAIN", "CLO", "LIN", "ORF", "DIR",
+                                               "REV", "NOR", "GEN", "FIL", "BANK", nullptr};
 
 namespace {
 
 // The one line buffer of the three passes over the file.
 char stroka_seqinp[SEQINP_LINE_LIMIT];
 
-bool ends_scan(unsigned char c) {
-    return c == 0 || c == '\t' || c == '\n';
-}
+// What the line tests ask of a byte, one table look-up per byte.
+enum : u8 {
+    CH_SEQ = 1,      // one of the 22 characters of KODNUK
+    CH_ATGCU = 2,    // A, C, G, T or U
+    CH_DIGIT = 4,    // 0 to 9
+    CH_LETTER = 8,   // A to Z
+    CH_END = 16,     // ends a scan: NUL, tab, line feed
+    CH_BLANK = 32,   // the blank
+    CH_WORD = 64,    // the first letter of a context word
+};
 
-bool is_digit(unsigned char c) {
-    return c >= '0' && c <= '9';
+constexpr std::array<u8, 256> make_char_classes() {
+    std::array<u8, 256> t{};
+    for (int k = 0; k < 22; ++k) t[static_cast<unsigned char>(KODNUK[k])] |= CH_SEQ;
+    for (unsigned char c : {'A', 'C', 'G', 'T', 'U'}) t[c] |= CH_ATGCU;
+    for (int c = '0'; c <= '9'; ++c) t[c] |= CH_DIGIT;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] |= CH_LETTER;
+    for (unsigned char c : {'\0', '\t', '\n'}) t[c] |= CH_END;
+    t[' '] |= CH_BLANK;
+    for (int w = 0; mas_name_contexts[w]; ++w) t[static_cast<unsigned char>(mas_name_contexts[w][0])] |= CH_WORD;
+    return t;
 }
+constexpr std::array<u8, 256> char_classes = make_char_classes();
 
-bool is_atgcu(unsigned char c) {
-    return c == 'A' || c == 'C' || c == 'G' || c == 'T' || c == 'U';
-}
+inline u8 class_of_char(unsigned char c) { return char_classes[c]; }
 
 // Upper case for a-z only, then the two cleaning steps.
 void clean_line(char* line) {
@@ -62,30 +77,35 @@ int share_percent(int part, int whole) {
 }  // namespace
 
 int PRESENT_IN_SEQ_BYTES(int c) {
-    for (int k = 0; k < 22; ++k)
-        if (static_cast<unsigned char>(KODNUK[k]) == static_cast<unsigned char>(c)) return 1;
-    return 0;
+    return (class_of_char(static_cast<unsigned char>(c)) & CH_SEQ) ? 1 : 0;
 }
 
 int TEST_LETTERS(const char* string) {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); !ends_scan(*p); ++p)
-        if (*p >= 'A' && *p <= 'Z') return 1;
-    return 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string);; ++p) {
+        const u8 k = class_of_char(*p);
+        if (k & CH_END) return 0;
+        if (k & CH_LETTER) return 1;
+    }
 }
 
 int TEST_NONSEQ_BYTES(const char* string) {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); !ends_scan(*p); ++p)
-        if (*p != ' ' && !PRESENT_IN_SEQ_BYTES(*p)) return 1;
-    return 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string);; ++p) {
+        const u8 k = class_of_char(*p);
+        if (k & CH_END) return 0;
+        if (!(k & (CH_BLANK | CH_SEQ))) return 1;
+    }
 }
 
 int TEST_CONTEXTS(const char* string) {
     size_t len = 0;
-    while (!ends_scan(static_cast<unsigned char>(string[len]))) ++len;
-    for (int w = 0; mas_name_contexts[w]; ++w) {
-        size_t wlen = std::strlen(mas_name_contexts[w]);
-        for (size_t i = 0; i + wlen <= len; ++i)
-            if (std::memcmp(string + i, mas_name_contexts[w], wlen) == 0) return 1;
+    while (!(class_of_char(static_cast<unsigned char>(string[len])) & CH_END)) ++len;
+    for (size_t i = 0; i < len; ++i) {
+        if (!(class_of_char(static_cast<unsigned char>(string[i])) & CH_WORD)) continue;
+        for (int w = 0; mas_name_contexts[w]; ++w) {
+            const char* word = mas_name_contexts[w];
+            const size_t wlen = std::strlen(word);
+            if (word[0] == string[i] && i + wlen <= len && std::memcmp(string + i, word, wlen) == 0) return 1;
+        }
     }
     return 0;
 }
@@ -94,20 +114,24 @@ int TEST_CONTEXTS(const char* string) {
 // flat-file lines do not push a short last sequence line below the share.
 int TEST_ATGCU_PART(const char* string) {
     int bases = 0, counted = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); !ends_scan(*p); ++p) {
-        if (*p == ' ' || is_digit(*p)) continue;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string);; ++p) {
+        const u8 k = class_of_char(*p);
+        if (k & CH_END) break;
+        if (k & (CH_BLANK | CH_DIGIT)) continue;
         ++counted;
-        if (is_atgcu(*p)) ++bases;
+        if (k & CH_ATGCU) ++bases;
     }
     return share_percent(bases, counted);
 }
 
 int TEST_NONSEQ_BYTES_PART(const char* string) {
     int inside = 0, counted = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); !ends_scan(*p); ++p) {
-        if (*p == ' ') continue;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string);; ++p) {
+        const u8 k = class_of_char(*p);
+        if (k & CH_END) break;
+        if (k & CH_BLANK) continue;
         ++counted;
-        if (PRESENT_IN_SEQ_BYTES(*p)) ++inside;
+        if (k & CH_SEQ) ++inside;
     }
     return share_percent(inside, counted);
 }
@@ -201,7 +225,7 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
             name_taken = true;
         } else if (cls == SEQINP_SEQUENCE) {
             for (const char* p = stroka_seqinp; *p && stored < maxlength - 1; ++p)
-                if (PRESENT_IN_SEQ_BYTES(*p)) seq[stored++] = *p;
+                if (class_of_char(static_cast<unsigned char>(*p)) & CH_SEQ) seq[stored++] = *p;
         }
     }
     std::fclose(f);

@@ -12,11 +12,12 @@ i16 NAB, NCD, NAC, NBD, NNNN;
 
 namespace {
 
-// ln(I!) for every count a 16-bit cell or margin can hold, filled on first
-// use from F777 and the closed formula so that each value costs one look-up.
+// ln(I!) for every count a 16-bit cell or margin can hold, each entry
+// computed on its first use from F777 or the closed formula. 0 marks an entry
+// not computed yet: ln(I!) is above 0 for every I above 1.
 constexpr int FAK_CACHED = 32768;
 double fak_cache[FAK_CACHED];
-bool fak_ready = false;
+bool fak_ready = false;  // F777 is built
 
 double fak_formula(int I) {
     if (I <= 0) return 0.0;
@@ -34,7 +35,6 @@ void build_fak() {
         std::snprintf(text, sizeof text, "%g", static_cast<double>(sum));
         F777[k - 1] = std::strtof(text, nullptr);
     }
-    for (int I = 0; I < FAK_CACHED; ++I) fak_cache[I] = fak_formula(I);
     fak_ready = true;
 }
 
@@ -88,8 +88,11 @@ struct ExactSum {
 
 double fak(int I) {
     if (!fak_ready) build_fak();
-    if (I <= 0) return 0.0;
-    return I < FAK_CACHED ? fak_cache[I] : fak_formula(I);
+    if (I <= 1) return 0.0;
+    if (I >= FAK_CACHED) return fak_formula(I);
+    double& entry = fak_cache[I];
+    if (entry == 0.0) entry = fak_formula(I);
+    return entry;
 }
 
 // The margin terms ln NAB! + ln NCD! + ln NAC! + ln NBD! - ln NNNN!.

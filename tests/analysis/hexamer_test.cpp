@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "analysis/hexamer.h"
 #include "analysis/workspace.h"
 #include "env.h"
+#include "platform/file_view.h"
 
 using namespace analysis_test;
 
@@ -181,4 +183,47 @@ TEST(Hexamer, CodesOutsideTheTableAreNotInTheDictionary) {
     EXPECT_EQ(STRONG_TEST2(), 0);
     // Only the neighbours that replace the X exist: 15 of them, all set.
     EXPECT_EQ(STRONG_TEST(), 15);
+}
+
+TEST(Hexamer, MappedAndReadDictionaryAnswerAlike) {
+    // A full-size file is tested in place; the same bytes from a stream that
+    // cannot be mapped are read into memory: the answers, block reads and
+    // cache keys must not tell the two apart.
+    Dictionary dict;
+    dict.fill_random(23, 30);
+    Env env(dict);
+    const u8* view = dos::view_file(FRR, dict.bytes.size());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::memcmp(view, dict.bytes.data(), dict.bytes.size()), 0);
+    dos::release_view(view, dict.bytes.size());
+    EXPECT_EQ(dos::view_file(FRR, dict.bytes.size() - 1), nullptr);  // not its size
+
+    std::vector<u8> copy = dict.bytes;
+    std::FILE* memory = fmemopen(copy.data(), copy.size(), "rb");
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(dos::view_file(memory, copy.size()), nullptr);  // no host file behind it
+
+    auto answers = [] {
+        std::mt19937 rng(5);
+        std::vector<long> out;
+        for (int trial = 0; trial < 400; ++trial) {
+            for (int k = 0; k < 6; ++k) P1[k] = 1 + static_cast<i32>(rng() % 15);
+            P1[6] = 0;
+            const long before = st_block_reads();
+            out.push_back(STRONG_TEST2());
+            out.push_back(STRONG_TEST());
+            out.push_back(st_block_reads() - before);
+            out.push_back(st_PS[0] * 16 + st_PS[1]);
+        }
+        return out;
+    };
+    const std::vector<long> mapped = answers();
+    std::FILE* file = FRR;
+    FRR = memory;
+    st_forget_dictionary();
+    const std::vector<long> read = answers();
+    std::fclose(memory);
+    FRR = file;
+    st_forget_dictionary();
+    EXPECT_EQ(mapped, read);
 }

@@ -60,6 +60,15 @@ TEST(Fisher, LogFactorials) {
     EXPECT_EQ(FAK(4), static_cast<double>(3.17805f));
     EXPECT_EQ(FAK(100), static_cast<double>(363.739f));
     EXPECT_DOUBLE_EQ(FAK(101), 101 * std::log(101.0) - 101 + 0.5 * std::log(6.2831852 * 101));
+    EXPECT_EQ(FAK(-5), 0.0);
+    EXPECT_EQ(FAK(1), 0.0);
+    // Kept entries and counts past them: the closed formula, the same on every call.
+    for (int I : {101, 5000, 32766, 32767, 32768, 40000}) {
+        const double x = I;
+        const double first = FAK(I);
+        EXPECT_DOUBLE_EQ(first, x * std::log(x) - x + 0.5 * std::log(6.2831852 * x)) << I;
+        EXPECT_EQ(FAK(I), first) << I;
+    }
     // every entry is ln(k!) with six significant digits
     for (int k = 1; k <= 100; ++k) {
         char text[32];
