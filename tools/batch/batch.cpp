@@ -97,12 +97,16 @@ struct WorkFolder {
     // A new folder in the temporary folder.
     int make() {
         std::string tmpl = (fs::temp_directory_path() / "orvellacite-batch.XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) {
+        // No stop between making the folder and remembering it.
+        cleanup::block_signals();
+        bool made = mkdtemp(tmpl.data()) != nullptr;
+        if (made) slot = cleanup::remember_path(tmpl, true);
+        cleanup::unblock_signals();
+        if (!made) {
             cli::error(TOOL, "cannot make a work folder %s: %s", tmpl.c_str(), std::strerror(errno));
             return BATCH_USAGE_ERROR;
         }
         path = tmpl;
-        slot = cleanup::remember_path(path, true);
         return BATCH_OK;
     }
 };

@@ -52,6 +52,8 @@ bool AtomicFile::open(const std::string& target, std::string* error) {
     const std::string folder = folder_of(target);
     std::random_device random;
     int fd = -1;
+    // No stop between making the file and remembering it.
+    cleanup::block_signals();
     for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
@@ -59,6 +61,10 @@ bool AtomicFile::open(const std::string& target, std::string* error) {
         fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
+    int open_errno = errno;
+    if (fd >= 0) slot_ = cleanup::remember_path(temp_, false);
+    cleanup::unblock_signals();
+    errno = open_errno;
     if (fd < 0) {
         *error = reason(errno);
         temp_.clear();
@@ -66,7 +72,6 @@ bool AtomicFile::open(const std::string& target, std::string* error) {
     }
     // A replaced regular file keeps its permissions.
     if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-    slot_ = cleanup::remember_path(temp_, false);
     file_ = fdopen(fd, "wb");
     if (!file_) {
         *error = reason(errno);
