@@ -1,5 +1,6 @@
 #include "batch/batch.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "batch/inputs.h"
 #include "batch/outputs.h"
 #include "batch/worker.h"
+#include "common/cleanup.h"
 #include "common/cli.h"
 #include "platform/datadir.h"
 #include "platform/platform.h"
@@ -79,9 +81,10 @@ int check_data_files(const BatchOptions& opt) {
 }
 
 // The work folder (prepared records, and a folder for each worker), removed
-// again when the run ends.
+// again when the run ends, however it ends.
 struct WorkFolder {
     fs::path path;
+    int slot = -1;  // in the cleanup list
 
     WorkFolder() = default;
     WorkFolder(const WorkFolder&) = delete;
@@ -89,12 +92,18 @@ struct WorkFolder {
     ~WorkFolder() {
         std::error_code ec;
         if (!path.empty()) fs::remove_all(path, ec);
+        cleanup::forget_path(slot);
     }
 
     // A new folder in the temporary folder.
     int make() {
         std::string tmpl = (fs::temp_directory_path() / "orvellacite-batch.XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) {
+        // No stop between making the folder and remembering it.
+        cleanup::block_signals();
+        bool made = mkdtemp(tmpl.data()) != nullptr;
+        if (made) slot = cleanup::remember_path(tmpl, true);
+        cleanup::unblock_signals();
+        if (!made) {
             cli::error(TOOL, "cannot make a work folder %s: %s", tmpl.c_str(), std::strerror(errno));
             return BATCH_USAGE_ERROR;
         }
@@ -103,28 +112,53 @@ struct WorkFolder {
     }
 };
 
-// Status of a finished worker process.
+// Processes that run at once: no more than the processors, since more only
+// cost memory.
+int job_count(const BatchOptions& opt, size_t inputs) {
+    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    int jobs = opt.jobs;
+    if (processors > 0 && jobs > processors) {
+        std::fprintf(stderr, "%s: --jobs %d is more than the %ld processors; using %ld\n", TOOL, jobs,
+                     processors, processors);
+        jobs = static_cast<int>(processors);
+    }
+    return std::min<int>(jobs, static_cast<int>(inputs));
+}
+
+// Status of a finished worker process. A worker stopped by a stopping
+// signal (Ctrl-C to the process group, a file size limit) stops the run.
 int worker_status(int wstatus) {
     if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    int sig = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGXFSZ) {
+        cli::error(TOOL, "stopped by signal %d", sig);
+        return 128 + sig;
+    }
     cli::error(TOOL, "a worker process ended abnormally");
     return BATCH_DATA_ERROR;
 }
 
 // Runs the workers: one in this process, or `jobs` processes each with a
 // contiguous share of the inputs. Returns the first failing status.
-int run_workers(const BatchOptions& opt, const std::vector<BatchInput>& inputs, int jobs, const fs::path& work) {
-    if (jobs <= 1) return run_share(opt, inputs, 0, inputs.size(), 0, work);
+int run_workers(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::vector<std::string>& shots,
+                int jobs, const fs::path& work) {
+    if (jobs <= 1) return run_share(opt, inputs, shots, 0, inputs.size(), 0, work);
     std::vector<pid_t> workers;
     size_t n = inputs.size();
     int status = BATCH_OK;
+    const pid_t parent = getpid();
     for (int k = 0; k < jobs; k++) {
         std::fflush(nullptr);
+        cleanup::block_signals();
         pid_t pid = fork();
         if (pid == 0) {
-            int s = run_share(opt, inputs, k * n / jobs, (k + 1) * n / jobs, k, work);
+            cleanup::child_started(parent);
+            int s = run_share(opt, inputs, shots, k * n / jobs, (k + 1) * n / jobs, k, work);
             std::fflush(nullptr);
             _exit(s);
         }
+        if (pid > 0) cleanup::remember_child(pid);
+        cleanup::unblock_signals();
         if (pid < 0) {
             cli::error(TOOL, "cannot start a worker process: %s", std::strerror(errno));
             status = BATCH_DATA_ERROR;
@@ -134,7 +168,9 @@ int run_workers(const BatchOptions& opt, const std::vector<BatchInput>& inputs, 
     }
     for (pid_t pid : workers) {
         int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
+        while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+        }
+        cleanup::forget_child(pid);
         int s = worker_status(wstatus);
         if (status == BATCH_OK) status = s;
     }
@@ -144,6 +180,7 @@ int run_workers(const BatchOptions& opt, const std::vector<BatchInput>& inputs, 
 }  // namespace
 
 int run_batch(const BatchOptions& opt) {
+    cleanup::install(TOOL);
     if (int status = check_folders(opt)) return status;
     // The checks may end the program (an unusable matrix), so they come
     // before the work folder exists.
@@ -155,21 +192,21 @@ int run_batch(const BatchOptions& opt) {
 
     WorkFolder work;
     if (int status = work.make()) return status;
-    if (int status = create_output_files(opt)) return status;
+    OutputFiles outputs;
+    if (int status = open_outputs(opt, &outputs)) return status;
     if (int status = prepare_inputs(opt, work.path / "R", &inputs)) return status;
 
     set_up_platform(opt, work.path);
-    std::FILE* results = create_results_file(opt);
-    if (!results) return BATCH_USAGE_ERROR;
     graphdriver = 0;
     ini_okno();
-    int jobs = std::min<int>(opt.jobs, static_cast<int>(inputs.files.size()));
-    int status = run_workers(opt, inputs.files, jobs, work.path);
+    int jobs = job_count(opt, inputs.files.size());
+    std::vector<std::string> shots = screenshot_names(inputs.files);
+    int status = run_workers(opt, inputs.files, shots, jobs, work.path);
 
     std::vector<fs::path> dirs;
     for (int k = 0; k < std::max(jobs, 1); k++) dirs.push_back(worker_folder(work.path, k));
-    if (status == BATCH_OK) status = write_outputs(opt, results, inputs.records, dirs);
-    return close_results_file(opt, results, status);
+    if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, dirs);
+    return status;
 }
 
 }  // namespace batch

@@ -24,7 +24,8 @@ const char* batch_usage() {
            "Analyses each sequence file as the program's user-sequence run does (the direct\n"
            "strand, then the inverted strand) and writes the results file.\n"
            "\n"
-           "  --out FILE     results file (default EXONS.RES)\n"
+           "  --out FILE     results file (default EXONS.RES); - for standard output, as\n"
+           "                 for --gff3, --proteins and --overview\n"
            "  --data DIR     folder holding PREP16_6.wrk, accep.mat and donor.mat (default:\n"
            "                 found as the program finds them, then the installed data folder)\n"
            "  --png DIR      write the analysis screen after each pass as\n"
@@ -134,6 +135,12 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
     }
     if (opt->entries.empty() != opt->bank.empty()) {
         *error = "--bank and --entries go together";
+        return ParseResult::error;
+    }
+    int to_stdout = 0;
+    for (const std::string* out : {&opt->out, &opt->gff3, &opt->proteins, &opt->overview}) to_stdout += *out == "-";
+    if (to_stdout > 1) {
+        *error = "only one of --out, --gff3, --proteins and --overview can be - (standard output)";
         return ParseResult::error;
     }
     if (opt->files.empty() && opt->entries.empty()) {

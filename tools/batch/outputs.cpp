@@ -24,19 +24,35 @@ constexpr const char* GFF3_PART = "PART.GFF";
 constexpr const char* PROTEINS_PART = "PART.FA";
 constexpr const char* GENES_PART = "PART.GEN";
 
+// A host path made absolute with every link followed, also a link whose
+// target does not exist yet (writing through it would make that target).
+fs::path resolved(const fs::path& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    if (ec) return {};
+    for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(p, ec)); depth++) {
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    fs::path tidy = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : tidy;
+}
+
 // Whether two host paths name one file: the same file when both exist,
-// else the same path once made absolute and tidied.
+// else the same path once links are followed.
 bool same_file(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     if (fs::equivalent(a, b, ec)) return true;
-    auto tidy = [&ec](const fs::path& p) {
-        fs::path absolute = fs::absolute(p, ec);
-        return ec ? fs::path() : fs::weakly_canonical(absolute, ec);
-    };
-    const fs::path ta = tidy(a);
-    if (ec) return false;
-    const fs::path tb = tidy(b);
-    return !ec && ta == tb;
+    const fs::path ra = resolved(a);
+    return !ra.empty() && ra == resolved(b);
+}
+
+bool is_stdout(const std::string& path) { return path == "-"; }
+
+// Where an output's bytes go: its temporary file, or standard output.
+std::FILE* output_stream(const std::string& path, const atomic_file::AtomicFile& file) {
+    return is_stdout(path) ? stdout : file.file();
 }
 
 // Copies the file at `path` to the end of `out`.
@@ -53,25 +69,13 @@ bool append_file(std::FILE* out, const fs::path& path) {
     return ok;
 }
 
-// The file `path`: `head`, then the part `part` of every worker folder.
-bool join_parts(const std::string& path, const std::string& head, const char* part,
+// The output `path`: `head`, then the part `part` of every worker folder.
+bool join_parts(const std::string& path, std::FILE* out, const std::string& head, const char* part,
                 const std::vector<fs::path>& dirs) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    bool ok = out && std::fputs(head.c_str(), out) >= 0;
+    bool ok = std::fputs(head.c_str(), out) >= 0 || head.empty();
     for (const fs::path& d : dirs) ok = ok && append_file(out, d / part);
-    if (out && std::fclose(out) != 0) ok = false;
     if (!ok) cli::error(TOOL, "cannot write %s", path.c_str());
     return ok;
-}
-
-int join_results(const BatchOptions& opt, std::FILE* results, const std::vector<fs::path>& dirs) {
-    for (const fs::path& d : dirs) {
-        if (!append_file(results, d / RESULTS_PART)) {
-            cli::error(TOOL, "cannot write %s", opt.out.c_str());
-            return BATCH_USAGE_ERROR;
-        }
-    }
-    return BATCH_OK;
 }
 
 // The exons of each record's direct-strand genes, from the genes parts.
@@ -88,7 +92,7 @@ std::vector<std::vector<Interval>> record_genes(size_t records, const std::vecto
     return genes;
 }
 
-int write_overview(const BatchOptions& opt, const std::vector<InputRecord>& records,
+int write_overview(const BatchOptions& opt, std::FILE* out, const std::vector<InputRecord>& records,
                    const std::vector<std::vector<Interval>>& genes) {
     std::vector<OverviewRow> rows;
     for (size_t r = 0; r < records.size(); r++) {
@@ -96,10 +100,29 @@ int write_overview(const BatchOptions& opt, const std::vector<InputRecord>& reco
                         direct_cds_intervals(records[r].record), genes[r]});
     }
     std::string svg = overview_svg(rows);
-    std::FILE* f = std::fopen(opt.overview.c_str(), "wb");
-    bool ok = f && std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-    if ((f && std::fclose(f) != 0) || !ok) {
+    if (std::fwrite(svg.data(), 1, svg.size(), out) != svg.size()) {
         cli::error(TOOL, "cannot write %s", opt.overview.c_str());
+        return BATCH_USAGE_ERROR;
+    }
+    return BATCH_OK;
+}
+
+// Puts every output file in place: the targets change only when all of
+// them were written.
+int commit_outputs(const BatchOptions& opt, OutputFiles* files) {
+    const std::pair<const std::string*, atomic_file::AtomicFile*> outputs[] = {
+        {&opt.out, &files->results}, {&opt.gff3, &files->gff3},
+        {&opt.proteins, &files->proteins}, {&opt.overview, &files->overview}};
+    for (const auto& [path, file] : outputs) {
+        if (!file->file()) continue;
+        std::string error;
+        if (!file->commit(&error)) {
+            cli::error(TOOL, "cannot write %s: %s", path->c_str(), error.c_str());
+            return BATCH_USAGE_ERROR;
+        }
+    }
+    if (std::fflush(stdout) != 0) {
+        cli::error(TOOL, "cannot write standard output: %s", std::strerror(errno));
         return BATCH_USAGE_ERROR;
     }
     return BATCH_OK;
@@ -125,6 +148,13 @@ int check_outputs(const BatchOptions& opt) {
         {"--overview", &opt.overview}};
     std::vector<std::string> input_files = opt.files;
     if (!opt.entries.empty()) input_files.push_back(opt.entries);
+    if (!opt.bank.empty()) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(opt.bank, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            input_files.push_back(it->path().string());
+        }
+    }
     // The data files, wherever the run may take them from.
     for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(platform::installed_data_dir())}) {
         for (const char* name : {"PREP16_6.wrk", "accep.mat", "donor.mat"}) {
@@ -133,7 +163,7 @@ int check_outputs(const BatchOptions& opt) {
     }
     for (std::size_t k = 0; k < std::size(outputs); k++) {
         const auto& [option, path] = outputs[k];
-        if (path->empty()) continue;
+        if (path->empty() || is_stdout(*path)) continue;
         for (const std::string& file : input_files) {
             if (same_file(*path, file)) {
                 cli::error(TOOL, "%s %s is the input %s", option, path->c_str(), file.c_str());
@@ -142,7 +172,7 @@ int check_outputs(const BatchOptions& opt) {
         }
         for (std::size_t j = 0; j < k; j++) {
             const auto& [other_option, other_path] = outputs[j];
-            if (!other_path->empty() && same_file(*path, *other_path)) {
+            if (!other_path->empty() && !is_stdout(*other_path) && same_file(*path, *other_path)) {
                 cli::error(TOOL, "%s %s is also %s", option, path->c_str(), other_option);
                 return BATCH_USAGE_ERROR;
             }
@@ -151,23 +181,19 @@ int check_outputs(const BatchOptions& opt) {
     return BATCH_OK;
 }
 
-int create_output_files(const BatchOptions& opt) {
-    for (const std::string* out : {&opt.gff3, &opt.proteins, &opt.overview}) {
-        if (out->empty()) continue;
-        std::FILE* f = std::fopen(out->c_str(), "wb");
-        if (!f) {
-            cli::error(TOOL, "cannot create %s: %s", out->c_str(), std::strerror(errno));
+int open_outputs(const BatchOptions& opt, OutputFiles* files) {
+    const std::pair<const std::string*, atomic_file::AtomicFile*> outputs[] = {
+        {&opt.gff3, &files->gff3}, {&opt.proteins, &files->proteins},
+        {&opt.overview, &files->overview}, {&opt.out, &files->results}};
+    for (const auto& [path, file] : outputs) {
+        if (path->empty() || is_stdout(*path)) continue;
+        std::string error;
+        if (!file->open(*path, &error)) {
+            cli::error(TOOL, "cannot create %s: %s", path->c_str(), error.c_str());
             return BATCH_USAGE_ERROR;
         }
-        std::fclose(f);
     }
     return BATCH_OK;
-}
-
-std::FILE* create_results_file(const BatchOptions& opt) {
-    std::FILE* results = std::fopen(opt.out.c_str(), "wb");
-    if (!results) cli::error(TOOL, "cannot create %s: %s", opt.out.c_str(), std::strerror(errno));
-    return results;
 }
 
 bool OutputParts::open(const BatchOptions& opt, const fs::path& dir) {
@@ -207,25 +233,28 @@ bool OutputParts::close() {
     return ok;
 }
 
-int write_outputs(const BatchOptions& opt, std::FILE* results, const std::vector<InputRecord>& records,
+int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector<InputRecord>& records,
                   const std::vector<fs::path>& dirs) {
-    if (int status = join_results(opt, results, dirs)) return status;
-    if (!opt.gff3.empty() && !join_parts(opt.gff3, gff3_header(), GFF3_PART, dirs)) return BATCH_USAGE_ERROR;
-    if (!opt.proteins.empty() && !join_parts(opt.proteins, "", PROTEINS_PART, dirs)) return BATCH_USAGE_ERROR;
-    if (!opt.compare && opt.overview.empty()) return BATCH_OK;
-    std::vector<std::vector<Interval>> genes = record_genes(records.size(), dirs);
-    if (!opt.overview.empty()) {
-        if (int status = write_overview(opt, records, genes)) return status;
-    }
-    return opt.compare ? print_comparison(records, genes) : BATCH_OK;
-}
-
-int close_results_file(const BatchOptions& opt, std::FILE* results, int status) {
-    if (std::fclose(results) != 0 && status == BATCH_OK) {
-        cli::error(TOOL, "cannot write %s: %s", opt.out.c_str(), std::strerror(errno));
+    if (!join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, dirs)) {
         return BATCH_USAGE_ERROR;
     }
-    return status;
+    if (!opt.gff3.empty() &&
+        !join_parts(opt.gff3, output_stream(opt.gff3, files->gff3), gff3_header(), GFF3_PART, dirs)) {
+        return BATCH_USAGE_ERROR;
+    }
+    if (!opt.proteins.empty() &&
+        !join_parts(opt.proteins, output_stream(opt.proteins, files->proteins), "", PROTEINS_PART, dirs)) {
+        return BATCH_USAGE_ERROR;
+    }
+    if (opt.compare || !opt.overview.empty()) {
+        std::vector<std::vector<Interval>> genes = record_genes(records.size(), dirs);
+        if (!opt.overview.empty()) {
+            if (int status = write_overview(opt, output_stream(opt.overview, files->overview), records, genes)) return status;
+        }
+        if (int status = commit_outputs(opt, files)) return status;
+        return opt.compare ? print_comparison(records, genes) : BATCH_OK;
+    }
+    return commit_outputs(opt, files);
 }
 
 }  // namespace batch

@@ -12,6 +12,7 @@
 #include "app/userrun.h"
 #include "batch/inputs.h"
 #include "batch/options.h"
+#include "common/atomic_file.h"
 
 namespace batch {
 
@@ -19,17 +20,22 @@ namespace batch {
 // user-sequence run.
 constexpr const char* RESULTS_PART = "PART.RES";
 
-// Before the work: no output file may be an input, a data file or another
-// output, since writing it would lose that file.
+// Before the work: no output file may be an input (a sequence file, a file
+// of the bank folder, the entry list), a data file or another output, links
+// resolved, since writing it would lose that file. "-" (standard output) is
+// none of them.
 int check_outputs(const BatchOptions& opt);
 
-// Before the inputs are prepared: the GFF3, protein and overview files are
-// created empty, so that one that cannot be made ends the run at once.
-int create_output_files(const BatchOptions& opt);
+// The output files of a run, each a temporary file beside its target from
+// before the work until the run is complete; "-" is standard output.
+struct OutputFiles {
+    atomic_file::AtomicFile results, gff3, proteins, overview;
+};
 
-// Before the workers: the results file. Null, with the reason reported,
-// when it cannot be made.
-std::FILE* create_results_file(const BatchOptions& opt);
+// Before the inputs are prepared: every output file asked for is opened, so
+// that one that cannot be made ends the run at once, with its target as it
+// was.
+int open_outputs(const BatchOptions& opt, OutputFiles* files);
 
 // The parts one worker writes besides its results part, one file for each
 // output asked for.
@@ -54,13 +60,11 @@ private:
 };
 
 // After the workers: the parts of the worker folders `dirs` joined, in
-// order, into `results` and the GFF3 and protein files; the overview drawn
-// and the comparison table printed from the records' genes. Returns an exit
-// status; errors are reported on standard error.
-int write_outputs(const BatchOptions& opt, std::FILE* results, const std::vector<InputRecord>& records,
+// order, into the results, GFF3 and protein outputs; the overview drawn and
+// the comparison table printed from the records' genes; then every output
+// file put in place. Returns an exit status; errors are reported on
+// standard error, and on an error no target changes.
+int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector<InputRecord>& records,
                   const std::vector<std::filesystem::path>& dirs);
-
-// Closes the results file; a failure to write it turns a good `status` bad.
-int close_results_file(const BatchOptions& opt, std::FILE* results, int status);
 
 }  // namespace batch

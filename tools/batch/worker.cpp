@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <set>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -11,6 +14,7 @@
 #include "app/startup.h"
 #include "app/userrun.h"
 #include "batch/outputs.h"
+#include "common/atomic_file.h"
 #include "common/cli.h"
 #include "platform/datadir.h"
 #include "platform/dos.h"
@@ -27,13 +31,38 @@ constexpr char WORK_DRIVE = 'Z';
 
 std::string worker_name(int k) { return "W" + std::to_string(k); }
 
+// An input's name as a file name of the screenshot folder (see
+// screenshot_names).
+std::string shot_stem(const std::string& name) {
+    std::string stem;
+    for (char c : name) {
+        bool plain = c != '/' && c != '\\' && static_cast<unsigned char>(c) >= 32 && c != 127;
+        stem.push_back(plain ? c : '_');
+    }
+    for (size_t i = 1; i < stem.size(); i++) {
+        if (stem[i] == '.' && stem[i - 1] == '.') stem[i] = '_';
+    }
+    if (stem.empty()) stem = "sequence";
+    if (stem[0] == '.') stem[0] = '_';
+    if (stem.size() > SHOT_NAME_MAX) {
+        uint32_t hash = 2166136261u;  // FNV-1a
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "~%08x", hash);
+        stem = stem.substr(0, SHOT_NAME_MAX - 9) + tail;
+    }
+    return stem;
+}
+
 // The run of one share. It owns everything the share writes: the results
 // part (the user-sequence run's FWRITE) and the output parts.
 class Worker {
 public:
-    Worker(const BatchOptions& opt, const std::vector<BatchInput>& inputs, int k, const fs::path& work)
+    Worker(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::vector<std::string>& shots,
+           int k, const fs::path& work)
         : opt_(opt),
           inputs_(inputs),
+          shots_(shots),
           host_dir_(worker_folder(work, k)),
           dos_dir_(std::string(1, WORK_DRIVE) + ":\\" + worker_name(k) + "\\"),
           progress_(extra_outputs_wanted(opt) && isatty(2) && inputs.size() > 1) {}
@@ -95,8 +124,10 @@ private:
     void after_pass(const app::PassInfo& pass) {
         if (!opt_.png_dir.empty() && !shot_failed_) {
             const char* strand = pass.strand == app::Strand::direct ? "direct" : "inverted";
-            std::string path = (fs::path(opt_.png_dir) / (std::string(pass.name) + "." + strand + ".png")).string();
-            if (!platform::write_png(path)) {
+            std::string path = (fs::path(opt_.png_dir) / (shots_[current_] + "." + strand + ".png")).string();
+            atomic_file::AtomicFile shot;
+            std::string error;
+            if (!shot.open(path, &error) || !platform::write_png(shot.temp_path()) || !shot.commit(&error)) {
                 cli::error(TOOL, "cannot write %s", path.c_str());
                 shot_failed_ = true;
             }
@@ -125,6 +156,7 @@ private:
 
     const BatchOptions& opt_;
     const std::vector<BatchInput>& inputs_;
+    const std::vector<std::string>& shots_;
     fs::path host_dir_;
     std::string dos_dir_;  // the worker folder on the work drive
     OutputParts parts_;
@@ -156,9 +188,22 @@ std::FILE* open_batch_dictionary(const BatchOptions& opt) {
 
 fs::path worker_folder(const fs::path& work, int k) { return work / worker_name(k); }
 
-int run_share(const BatchOptions& opt, const std::vector<BatchInput>& inputs, size_t first, size_t last,
-              int k, const fs::path& work) {
-    return Worker(opt, inputs, k, work).run(first, last);
+std::vector<std::string> screenshot_names(const std::vector<BatchInput>& inputs) {
+    std::vector<std::string> names;
+    std::set<std::string> used;
+    for (const BatchInput& input : inputs) {
+        std::string base = shot_stem(input.name);
+        std::string name = base;
+        for (int k = 2; used.count(name); k++) name = base + "_" + std::to_string(k);
+        used.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+int run_share(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::vector<std::string>& shots,
+              size_t first, size_t last, int k, const fs::path& work) {
+    return Worker(opt, inputs, shots, k, work).run(first, last);
 }
 
 }  // namespace batch

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "batch/inputs.h"
@@ -23,9 +24,18 @@ std::FILE* open_batch_dictionary(const BatchOptions& opt);
 // The folder of worker k inside the work folder.
 std::filesystem::path worker_folder(const std::filesystem::path& work, int k);
 
-// Analyses inputs [first, last) as worker k. Returns an exit status; errors
+// The names the screenshots of each input take in the --png folder (before
+// ".direct.png"): its name with no path separator, no "..", no leading dot,
+// at most SHOT_NAME_MAX bytes (a longer one cut and told apart by a hash of
+// the whole), and a repeated one numbered as the GFF3 names are.
+constexpr size_t SHOT_NAME_MAX = 100;
+std::vector<std::string> screenshot_names(const std::vector<BatchInput>& inputs);
+
+// Analyses inputs [first, last) as worker k; `shots` holds the inputs'
+// screenshot names. Returns an exit status; errors
 // are reported on standard error.
-int run_share(const BatchOptions& opt, const std::vector<BatchInput>& inputs, size_t first, size_t last,
+int run_share(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::vector<std::string>& shots,
+              size_t first, size_t last,
               int k, const std::filesystem::path& work);
 
 }  // namespace batch

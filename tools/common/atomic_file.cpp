@@ -1,0 +1,128 @@
+#include "common/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "common/cleanup.h"
+
+namespace atomic_file {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string reason(int err) { return std::strerror(err); }
+
+}  // namespace
+
+bool AtomicFile::open(const std::string& target, std::string* error) {
+    abandon();
+    target_ = target;
+    struct stat st {};
+    bool exists = lstat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        *error = "it is a folder";
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        // A device or a FIFO takes the bytes as they come.
+        file_ = std::fopen(target.c_str(), "wb");
+        if (!file_) {
+            *error = reason(errno);
+            return false;
+        }
+        direct_ = true;
+        temp_ = target;
+        return true;
+    }
+    const std::string folder = folder_of(target);
+    std::random_device random;
+    int fd = -1;
+    // No stop between making the file and remembering it.
+    cleanup::block_signals();
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        temp_ = folder + "/." + base_of(target) + suffix + ".tmp";
+        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    int open_errno = errno;
+    if (fd >= 0) slot_ = cleanup::remember_path(temp_, false);
+    cleanup::unblock_signals();
+    errno = open_errno;
+    if (fd < 0) {
+        *error = reason(errno);
+        temp_.clear();
+        return false;
+    }
+    // A replaced regular file keeps its permissions.
+    if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+    file_ = fdopen(fd, "wb");
+    if (!file_) {
+        *error = reason(errno);
+        ::close(fd);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::commit(std::string* error) {
+    if (!file_) {
+        *error = "not open";
+        return false;
+    }
+    errno = 0;
+    int err = 0;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) err = errno ? errno : EIO;
+    if (!err && !direct_ && fsync(fileno(file_)) != 0) err = errno;
+    if (std::fclose(file_) != 0 && !err) err = errno ? errno : EIO;
+    file_ = nullptr;
+    if (!err && !direct_ && std::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+    if (err) {
+        *error = reason(err);
+        abandon();
+        return false;
+    }
+    cleanup::forget_path(slot_);
+    slot_ = -1;
+    temp_.clear();
+    return true;
+}
+
+void AtomicFile::abandon() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!direct_ && !temp_.empty()) unlink(temp_.c_str());
+    cleanup::forget_path(slot_);
+    slot_ = -1;
+    temp_.clear();
+    direct_ = false;
+}
+
+bool write_file(const std::string& target, const std::string& bytes, std::string* error) {
+    AtomicFile f;
+    if (!f.open(target, error)) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.file()) != bytes.size()) {
+        *error = reason(errno);
+        return false;
+    }
+    return f.commit(error);
+}
+
+}  // namespace atomic_file
