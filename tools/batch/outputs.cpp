@@ -9,6 +9,7 @@
 
 #include "batch/compare.h"
 #include "batch/gff3.h"
+#include "batch/models.h"
 #include "batch/overview.h"
 #include "batch/proteins.h"
 #include "common/cli.h"
@@ -209,6 +210,10 @@ bool OutputParts::close() {
 int write_outputs(const BatchOptions& opt, std::FILE* results, const std::vector<InputRecord>& records,
                   const std::vector<fs::path>& dirs) {
     if (int status = join_results(opt, results, dirs)) return status;
+    if (int status = tidy_model_parts(opt, records, dirs, opt.gff3.empty() ? "" : GFF3_PART,
+                                      opt.proteins.empty() ? "" : PROTEINS_PART)) {
+        return status;
+    }
     if (!opt.gff3.empty() && !join_parts(opt.gff3, gff3_header(), GFF3_PART, dirs)) return BATCH_USAGE_ERROR;
     if (!opt.proteins.empty() && !join_parts(opt.proteins, "", PROTEINS_PART, dirs)) return BATCH_USAGE_ERROR;
     if (!opt.compare && opt.overview.empty()) return BATCH_OK;

@@ -1,0 +1,113 @@
+// What a first run of the batch tool meets: gene proteins as their GFF3
+// translates, warnings for inputs it would analyse only in part, standard
+// input, genes found twice where tiles meet, and the overview picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/harness.h"
+
+using namespace apptest;
+
+namespace {
+
+const fs::path DATA = fs::path(ORV_SOURCE_DIR) / "data";
+const fs::path EXAMPLES = fs::path(ORV_SOURCE_DIR) / "examples";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A program on the search path, or empty.
+fs::path find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (!dir.empty() && fs::exists(fs::path(dir) / name)) return fs::path(dir) / name;
+    }
+    return {};
+}
+
+// FASTA records by the first word of their titles.
+std::map<std::string, std::string> fasta(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::string* current = nullptr;
+    for (const std::string& line : lines_of(text)) {
+        if (!line.empty() && line[0] == '>') {
+            current = &out[line.substr(1, line.find(' ') - 1)];
+        } else if (current) {
+            *current += line;
+        }
+    }
+    return out;
+}
+
+// The batch run of one example on the bundled data, with GFF3 and proteins.
+Result run_example(const TempDir& d, const std::string& name) {
+    copy_example(name, d.path);
+    return run_batch({"--data", DATA.string(), "--out", "out.res", "--gff3", name + ".gff3", "--proteins",
+                      name + ".faa", name},
+                     d.path);
+}
+
+}  // namespace
+
+// The gene proteins are what a GFF3 reader makes of the gene models and the
+// sequence: the spliced CDS from the first CDS's phase, "*" for a stop.
+TEST(NewUser, GeneProteinsAreTheGff3Translations) {
+    fs::path gffread = find_program("gffread");
+    if (gffread.empty()) GTEST_SKIP() << "gffread is not installed; scripts/setup installs it";
+    TempDir d;
+    for (const char* name : {"ltbtnf.seq", "svf.seq", "ddah.seq"}) {
+        SCOPED_TRACE(name);
+        Result r = run_example(d, name);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The example as FASTA named by its GFF3 sequence name.
+        std::string letters = read_file(d / name);
+        write_file(d / "genome.fa", ">" + std::string(name) + "\n" + letters.substr(letters.find('\n') + 1));
+        fs::remove(d / "genome.fa.fai");
+        Result g = run(gffread, {"-g", "genome.fa", "-S", "-y", "ref.faa", std::string(name) + ".gff3"}, d.path, {});
+        ASSERT_EQ(g.status, 0) << g.err;
+        std::map<std::string, std::string> ours = fasta(read_file(d / (std::string(name) + ".faa")));
+        std::map<std::string, std::string> ref = fasta(read_file(d / "ref.faa"));
+        int genes = 0;
+        for (const auto& [id, protein] : ours) {
+            if (id.size() < 5 || id.compare(id.size() - 5, 5, ".gene") != 0) continue;
+            genes++;
+            EXPECT_EQ(protein, ref[id.substr(0, id.size() - 5) + ".mRNA"]) << id;
+        }
+        EXPECT_GT(genes, 0);
+    }
+}
+
+// A gene model whose spliced CDS holds a stop is marked in both files and
+// counted on standard error; the others are not marked.
+TEST(NewUser, InternalStopsAreMarked) {
+    TempDir d;
+    Result r = run_example(d, "ltbtnf.seq");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "orvellacite-batch: 1 of 2 gene models have an internal stop codon in their spliced CDS "
+              "(marked internal_stop)\n");
+    int marked_mrna = 0;
+    for (const std::string& line : lines_of(read_file(d / "ltbtnf.seq.gff3"))) {
+        if (line.find("internal_stop=true") == std::string::npos) continue;
+        marked_mrna++;
+        EXPECT_NE(line.find("\tmRNA\t"), std::string::npos) << line;
+        EXPECT_NE(line.find("ID=ltbtnf.seq.p2.mRNA;"), std::string::npos) << line;
+    }
+    EXPECT_EQ(marked_mrna, 1);
+    std::string faa = read_file(d / "ltbtnf.seq.faa");
+    std::map<std::string, std::string> proteins = fasta(faa);
+    EXPECT_NE(proteins["ltbtnf.seq.p2.gene"].find('*'), std::string::npos);
+    EXPECT_EQ(proteins["ltbtnf.seq.p1.gene"].find_first_of("*x_"), std::string::npos);
+    for (const std::string& line : lines_of(faa)) {
+        if (line[0] != '>' || line.find(".gene ") == std::string::npos) continue;
+        bool marked = line.size() > 14 && line.compare(line.size() - 14, 14, " internal_stop") == 0;
+        EXPECT_EQ(marked, line.rfind(">ltbtnf.seq.p2.gene ", 0) == 0) << line;
+    }
+}
