@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/harness.h"
+#include "batch/options.h"
 
 using namespace apptest;
 
@@ -110,4 +111,36 @@ TEST(NewUser, InternalStopsAreMarked) {
         bool marked = line.size() > 14 && line.compare(line.size() - 14, 14, " internal_stop") == 0;
         EXPECT_EQ(marked, line.rfind(">ltbtnf.seq.p2.gene ", 0) == 0) << line;
     }
+}
+
+// An option given twice is named on standard error; the last one is used.
+TEST(NewUser, RepeatedOptionsAreWarnedAbout) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{"--out", "a", "--out", "b", "x.seq"}, "b", {"--out is given more than once: the last one is used"}},
+        {{"--out=a", "--out", "b", "--out", "c", "x.seq"}, "c", {"--out is given more than once: the last one is used"}},
+        {{"--jobs", "2", "--out", "a", "--jobs", "3", "--data", "d", "--data", "d", "x.seq"}, "a",
+         {"--jobs is given more than once: the last one is used",
+          "--data is given more than once: the last one is used"}},
+        {{"--out", "a", "--records", "--records", "x.seq"}, "a", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv = {const_cast<char*>("orvellacite-batch")};
+        for (std::string& a : args) argv.push_back(a.data());
+        batch::BatchOptions opt;
+        std::string error;
+        ASSERT_EQ(batch::parse_batch_args(static_cast<int>(argv.size()), argv.data(), &opt, &error),
+                  batch::ParseResult::run);
+        EXPECT_EQ(opt.out, c.out);
+        EXPECT_EQ(opt.warnings, c.warnings);
+    }
+    TempDir d;
+    Result r = run_batch({"--out", "a.res", "--out", "b.res", "missing.seq"}, d.path);
+    EXPECT_EQ(r.err.rfind("orvellacite-batch: --out is given more than once: the last one is used\n", 0), 0u)
+        << r.err;
 }
