@@ -144,3 +144,106 @@ TEST(NewUser, RepeatedOptionsAreWarnedAbout) {
     EXPECT_EQ(r.err.rfind("orvellacite-batch: --out is given more than once: the last one is used\n", 0), 0u)
         << r.err;
 }
+
+namespace {
+
+std::string letters_record(const std::string& title, size_t n) {
+    std::string out = ">" + title + "\n";
+    const char* bases = "ACGTTGCAAGCT";
+    for (size_t i = 0; i < n; i++) out += std::string(1, bases[(i * 7 + i / 13) % 12]) + ((i + 1) % 60 ? "" : "\n");
+    return out + "\n";
+}
+
+}  // namespace
+
+// A file the run would analyse only in part, or not as DNA, gets one line on
+// standard error and the usual results; under --records a file in another
+// format is refused.
+TEST(NewUser, PartialAnalysesAreWarnedAbout) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        bool records;
+        int status;
+        std::string err;  // after "orvellacite-batch: FILE: "
+    };
+    const std::string bases = "\n" + letters_record("x", 300).substr(3);
+    const Case cases[] = {
+        {"multi.fa", letters_record("a", 300) + letters_record("b", 300), false, 0,
+         "2 records, only the first is analysed: use --records"},
+        {"long.fa", letters_record("a", 12000), false, 0,
+         "12000 letters, only the first 9998 are analysed: use --records --tile 9998,1000"},
+        {"x.fa.gz", std::string("\x1f\x8b\x08\0\0\0\0\0", 8) + "\x03garbage", false, 0,
+         "gzip-compressed, analysed as it is: use --records, which reads it uncompressed"},
+        {"binary.dat", std::string("ACGT\0\0\1\2ACGT", 12), false, 0,
+         "not a text file: the analysis reads DNA sequence text"},
+        {"empty.fa", "", false, 0, "empty, nothing to analyse"},
+        {"protein.fa", ">p\nMKVLAAGIVGLLLAQWERTYIPSDFHKLCVNMEEQRS\n", false, 0,
+         "looks like protein, not DNA: the analysis reads DNA"},
+        {"protein.fa", ">p\nMKVLAAGIVGLLLAQWERTYIPSDFHKLCVNMEEQRS\n", true, 0,
+         "looks like protein, not DNA: the analysis reads DNA"},
+        {"one.fa", letters_record("a", 300), false, 0, ""},
+        {"x.gcg", "human gene\n x.gcg  Length: 12  Check: 1234  ..\n\n       1  ACGTACGTAC GT" + bases, true, 2,
+         "a GCG file; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA"},
+        {"x.ig", ";a comment\nX\nACGTACGT1" + bases, true, 2,
+         "an IntelliGenetics file; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA"},
+        {"x.nbrf", "ENTRY           X  #type DNA\nSEQUENCE\n" + bases, true, 2,
+         "a CODATA/NBRF file; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA"},
+        {"x.ace", "DNA : \"x\"" + bases, true, 2,
+         "an ACEDB file; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA"},
+        {"x.asn", "Seq-entry ::= seq {\n  id { local str \"x\" } }\n", true, 2,
+         "an ASN.1 file; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA"},
+        {"x.txt", "name: value {}" + bases, true, 2,
+         "in no format the records reader knows; --records reads FASTA, GenBank, EMBL and plain sequence: "
+         "convert it to FASTA"},
+    };
+    TempDir d;
+    fs::create_directories(d / "data");
+    install_data(d / "data");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.records ? " --records" : ""));
+        write_file(d / c.file, c.bytes);
+        std::vector<std::string> args = {"--data", "data", "--out", "out.res"};
+        if (c.records) args.push_back("--records");
+        args.push_back(c.file);
+        Result r = run_batch(args, d.path);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err.empty() ? "" : "orvellacite-batch: " + std::string(c.file) + ": " + c.err + "\n");
+    }
+}
+
+// Standard input and pipes are read once, as a file of that name would be.
+TEST(NewUser, StandardInputAndPipes) {
+    TempDir d;
+    fs::create_directories(d / "data");
+    install_data(d / "data");
+    copy_example("svf.seq", d.path);
+    const std::string batch = (fs::path(ORV_BIN_DIR) / "orvellacite-batch").string();
+    auto results_of = [&](const std::string& command) {
+        fs::remove(d / "out.res");
+        Result r = run("/bin/bash", {"-c", batch + " --data data --out out.res " + command}, d.path, {});
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
+        return read_file(d / "out.res");
+    };
+    for (const auto& [command, name] : std::vector<std::pair<std::string, std::string>>{
+             {"- < svf.seq", "STDIN"}, {"/dev/stdin < svf.seq", "stdin"}, {"svf.seq", "svf.seq"}}) {
+        SCOPED_TRACE(command);
+        if (name != "svf.seq") fs::copy_file(d / "svf.seq", d / name, fs::copy_options::overwrite_existing);
+        std::string want = results_of(name);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(results_of(command), want);
+        EXPECT_EQ(results_of("--jobs 2 " + command + " svf.seq"), results_of("--jobs 2 " + name + " svf.seq"));
+    }
+    // Records and windows from a pipe: the GFF3 is that of the file.
+    fs::remove(d / "stdin");
+    Result piped = run("/bin/bash", {"-c", batch + " --data data --out p.res --records --gff3 p.gff3 <(cat svf.seq)"},
+                       d.path, {});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    Result file = run_batch({"--data", "data", "--out", "f.res", "--records", "--gff3", "f.gff3", "svf.seq"}, d.path);
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(read_file(d / "p.gff3"), read_file(d / "f.gff3"));
+    // A read that fails says why.
+    Result bad = run_batch({"--data", "data", "/proc/self/mem"}, d.path);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "orvellacite-batch: cannot read /proc/self/mem: Input/output error\n");
+}
