@@ -247,3 +247,24 @@ TEST(NewUser, StandardInputAndPipes) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err, "orvellacite-batch: cannot read /proc/self/mem: Input/output error\n");
 }
+
+// A bank entry's screen draws its direct-strand CDS in the CDS map, as the
+// bank run does; the inverted strand's screen has none.
+TEST(NewUser, BankEntryScreensDrawTheCdsMap) {
+    TempDir d;
+    fs::create_directories(d / "data");
+    install_data(d / "data");
+    Result r = run_batch({"--data", "data", "--bank", (EXAMPLES / "GENBANK").string(), "--entries",
+                          (EXAMPLES / "bank.nom").string(), "--png", "shots", "--direct-only"},
+                         d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // White pixels in the band of the CDS map's line.
+    auto white = [&](const std::string& shot) {
+        int n = 0;
+        for (int y = 40; y < 48; y++) {
+            for (int x = 60; x < 600; x++) n += shot_pixel(d.path, shot, x, y) == 0xFFFFFF;
+        }
+        return n;
+    };
+    EXPECT_GT(white("entry2.direct"), 300);
+}

@@ -325,6 +325,11 @@ int prepare_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* in
                     cli::error(TOOL, "cannot write %s: %s", input.host.c_str(), std::strerror(errno));
                     return BATCH_USAGE_ERROR;
                 }
+                for (const Interval& c : direct_cds_intervals(r)) {
+                    long a = std::max(c.first - windows[w].offset, 1L);
+                    long b = std::min(c.last - windows[w].offset, windows[w].length);
+                    if (a <= b) input.cds_map.push_back({static_cast<int>(a), static_cast<int>(b)});
+                }
                 input.seqid = seqid;
                 input.offset = windows[w].offset;
                 input.record_length = total;

@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/options.h"
@@ -20,6 +21,8 @@ struct BatchInput {
     long record_length = 0;      // 0: the pass's length
     int record = -1;             // index into the records, -1 for a plain file
     int window = 0;              // number of the window in its record
+    std::vector<std::pair<int, int>> cds_map;  // the record's direct-strand CDS parts in the
+                                               // window, 1-based in it, for the screen's CDS map
     std::string given;           // the file as the command line names it
     bool regular = true;         // a regular file, read where it is
     std::string held;            // the bytes of an input that is no regular file

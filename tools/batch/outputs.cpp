@@ -92,7 +92,8 @@ int write_overview(const BatchOptions& opt, const std::vector<InputRecord>& reco
                    const std::vector<std::vector<Interval>>& genes) {
     std::vector<OverviewRow> rows;
     for (size_t r = 0; r < records.size(); r++) {
-        rows.push_back({records[r].seqid, records[r].analysed, records[r].record.annotated,
+        const std::string& name = records[r].record.name;
+        rows.push_back({name.empty() ? records[r].seqid : name, records[r].analysed, records[r].record.annotated,
                         direct_cds_intervals(records[r].record), genes[r]});
     }
     std::string svg = overview_svg(rows);
