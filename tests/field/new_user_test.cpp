@@ -268,3 +268,38 @@ TEST(NewUser, BankEntryScreensDrawTheCdsMap) {
     };
     EXPECT_GT(white("entry2.direct"), 300);
 }
+
+// Windows that overlap find the same gene: the GFF3 and the proteins keep the
+// model farthest from a window edge shared with a neighbour; the results file
+// keeps every window's section.
+TEST(NewUser, OneModelWhereTilesMeet) {
+    TempDir d;
+    copy_example("svf.seq", d.path);
+    Result r = run_batch({"--data", DATA.string(), "--records", "--tile", "400,350", "--out", "t.res", "--gff3",
+                          "t.gff3", "--proteins", "t.faa", "svf.seq"},
+                         d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string results = read_file(d / "t.res");
+    size_t found = 0;
+    for (size_t at = results.find("Assembled gene"); at != std::string::npos; at = results.find("Assembled gene", at + 1)) {
+        found++;
+    }
+    EXPECT_EQ(found, 5u);  // every window finds the gene
+    std::vector<std::string> genes, lines = lines_of(read_file(d / "t.gff3"));
+    size_t model_lines = 0;
+    for (const std::string& line : lines) {
+        if (line.find("\tgene\t") != std::string::npos) genes.push_back(line);
+        model_lines += line.find("M11904.p1.") != std::string::npos && line.find("CDS_region") == std::string::npos;
+    }
+    ASSERT_EQ(genes.size(), 1u);
+    // Window 1 (letters 1-400) holds it 70 letters from its inner edge;
+    // window 2 (51-450) 58 letters from its left edge, the others closer.
+    EXPECT_EQ(genes[0], "M11904\torvellacite\tgene\t109\t330\t4336\t+\t.\tID=M11904.p1.gene");
+    EXPECT_EQ(model_lines, 4u);  // gene, mRNA, exon and CDS of the kept model only
+    size_t gene_titles = 0;
+    for (const std::string& line : lines_of(read_file(d / "t.faa"))) {
+        gene_titles += line.find(".gene ") != std::string::npos;
+    }
+    EXPECT_EQ(gene_titles, 1u);
+    EXPECT_NE(read_file(d / "t.faa").find(">M11904.p3.region1 "), std::string::npos);  // regions stay
+}
