@@ -16,7 +16,7 @@ int run_program() {
         break;
     case Source::user_file:
         get_filename("*.seq", filename, sizeof filename);
-        if (filename[0]) run_user_sequence(filename, filename, {nullptr, wait_for_esc});
+        if (filename[0]) run_user_sequence(filename, filename, {nullptr, wait_for_esc, false, {}});
         break;
     case Source::bank_list:
         get_filename("*.nom", filename, sizeof filename);

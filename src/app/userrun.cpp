@@ -51,6 +51,13 @@ int run_user_sequence(const char* path, const char* name, const UserRunHooks& ho
     open_okno1(2, 78, 2, MAXY - 4, 0, 3, " ESC - continue/exit ", title);
     clrscr();
     NFT = 0;
+    for (const auto& [first, last] : hooks.direct_cds) {
+        if (NFT >= FTKOOR_ROWS) break;
+        _FTKOOR[NFT][0] = first;
+        _FTKOOR[NFT][1] = last;
+        _FTKOOR[NFT][2] = 1;
+        NFT++;
+    }
 
     show_heading(" User SEQ, direct strand");
     std::fprintf(FWRITE, "\n******** User SEQ (file %s), Direct Strand ********\n\n", name);
@@ -61,6 +68,7 @@ int run_user_sequence(const char* path, const char* name, const UserRunHooks& ho
     if (hooks.direct_only) return 1;
 
     clrscr();
+    NFT = 0;
     show_heading(" User SEQ, inverted strand");
     std::fprintf(FWRITE, " ******* User SEQ (file %s), Inverted Strand ********\n", name);
     show_length(length);

@@ -2,6 +2,8 @@
 // complement, each with its heading, results-file header and wait.
 #pragma once
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -20,6 +22,9 @@ struct UserRunHooks {
     // The wait after each pass: the program waits for Esc; batch does nothing.
     std::function<void()> wait;
     bool direct_only = false;  // skip the inverted strand
+    // First and last letter of each CDS part the direct pass draws in its
+    // CDS map, as the bank run draws an entry's; none for a plain file.
+    std::vector<std::pair<int, int>> direct_cds;
 };
 
 // Reads keys until Esc; every other key is read and ignored.

@@ -58,7 +58,9 @@ TEST(BankEntries, ComparisonAndErrors) {
     size_t lines = 0;
     for (size_t at = svg.find("<line "); at != std::string::npos; at = svg.find("<line ", at + 1)) lines++;
     EXPECT_EQ(lines, 5u);  // one row per entry
-    EXPECT_NE(svg.find(">entry6</text>"), std::string::npos);
+    // Rows are named by the entries' LOCUS names.
+    EXPECT_NE(svg.find(">M11904</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(">entry6</text>"), std::string::npos);
     for (const char* row : {"\nentry2 ", "\nentry6 ", "\ntotal "}) {
         EXPECT_NE(r.out.find(row), std::string::npos) << row << r.out;
     }

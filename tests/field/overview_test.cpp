@@ -32,4 +32,14 @@ TEST(Overview, RowsAndBoxes) {
               std::string::npos);
     EXPECT_EQ(count(svg, "fill=\"#303030\"/>"), 2u);  // legend and one box
     EXPECT_EQ(count(svg, "fill=\"#d04010\"/>"), 2u);  // legend and one box
+    // Each row's axis: ticks every 1, 2 or 5 times a power of ten, in bp or kb.
+    EXPECT_EQ(count(svg, "<path "), 2u);
+    EXPECT_NE(svg.find("<path d=\"M200.0 68v3M324.0 68v3M"), std::string::npos);
+    for (const char* label : {">20 bp<", ">100 bp<", ">200 bp<", ">1 kb<", ">0<"}) {
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+    }
+    batch::OverviewRow long_row{"long", 2'700'000, false, {}, {}};
+    std::string big = batch::overview_svg({long_row});
+    EXPECT_NE(big.find(">500 kb<"), std::string::npos);
+    EXPECT_NE(big.find(">2500 kb<"), std::string::npos);
 }

@@ -13,9 +13,12 @@
 #include <cstring>
 #include <thread>
 
-#include "app/harness.h"
+#include "support/files.h"
+#include "support/outputs.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
-using namespace apptest;
+using namespace orv_test;
 
 namespace {
 

@@ -19,7 +19,7 @@ namespace batch {
 
 namespace {
 
-constexpr int INFO_SEQUENCE = 0, INFO_FEATURES = 40;
+constexpr int INFO_SEQUENCE = 0, INFO_LOCUS = 10, INFO_FEATURES = 40;
 constexpr int ROWS_MAX = 2000;
 constexpr char BANK_DRIVE = 'K';
 
@@ -42,6 +42,22 @@ i32 bank_bound() {
     i32 bound = bank_entry_bound();
     cldr1();
     return bound;
+}
+
+// The entry's LOCUS or ID name (the index name record's first word), or
+// empty.
+std::string entry_name(i32 NBEL) {
+    if (!LCALADR(NBEL, LMASNOM, INFO_LOCUS)) return "";
+    char text[sizeof SEQNAME] = {0};
+    OPENFL(2, INFO_LOCUS);
+    LRZAPADR(INFO_LOCUS, text, LMASNOM[0]);
+    cldr2();
+    cldr3();
+    text[sizeof text - 1] = 0;
+    std::string name = text;
+    size_t b = name.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    return name.substr(b, name.find_first_of(" \t\r\n", b) - b);
 }
 
 // CDS of the entry by feature, in the order of the rows.
@@ -117,6 +133,7 @@ bool read_bank_entries(const std::string& bank_dir, const std::string& list,
         }
         Record r;
         r.id = "entry" + std::to_string(NBEL);
+        r.name = entry_name(NBEL);
         r.letters = entry_letters(NBEL);
         r.annotated = true;
         r.cds = entry_cds(NBEL);

@@ -7,6 +7,7 @@
 
 #include "analysis/report.h"
 #include "analysis/workspace.h"
+#include "sequence/translate.h"
 
 namespace batch {
 
@@ -44,6 +45,31 @@ FoundRegion found_region(const i16* r, const app::PassInfo& info, long offset, b
     return out;
 }
 
+// The spliced CDS of the exons on the analysed strand (POS1), translated
+// from the first exon's phase on, codon by codon with the standard code: "*"
+// for a stop, "X" for a codon that is not three bases; a partial last codon
+// is left out, and so is a closing stop codon, as protein files show it.
+std::string spliced_translation(const PassFound& pass) {
+    std::string cds;
+    for (const FoundRegion& e : pass.exons) {
+        long a = e.first - pass.offset, b = e.last - pass.offset;
+        if (pass.strand != app::Strand::direct) {
+            long t = pass.length - b + 1;
+            b = pass.length - a + 1;
+            a = t;
+        }
+        for (long p = std::max(a, 1L); p <= std::min<long>(b, pass.length); p++) cds.push_back(POS1[p - 1]);
+    }
+    std::string protein;
+    for (size_t i = static_cast<size_t>(pass.exons.front().phase); i + 3 <= cds.size(); i += 3) {
+        int c1 = find_nom(cds[i]), c2 = find_nom(cds[i + 1]), c3 = find_nom(cds[i + 2]);
+        char aa = c1 < 0 || c2 < 0 || c3 < 0 ? 'X' : a21_akokod[16 * c1 + 4 * c2 + c3];
+        protein.push_back(aa == '_' ? '*' : aa);
+    }
+    if (!protein.empty() && protein.back() == '*') protein.pop_back();
+    return protein;
+}
+
 std::string attr_escape(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
@@ -75,6 +101,7 @@ PassFound collect_pass(const app::PassInfo& info, const std::string& seqid, long
     pass.offset = offset;
     pass.length = info.length;
     pass.gene_found = false;
+    pass.internal_stop = false;
     // The stores hold an earlier pass's rows unless this pass reached them.
     if (info.length < 1 || BIG_N_STORED == 0) return pass;
     int nbig = std::min<int>(BIG_N_STORED, BIG_MAX);
@@ -86,11 +113,10 @@ PassFound collect_pass(const app::PassInfo& info, const std::string& seqid, long
     if (n == 0) return pass;
     pass.gene_found = true;
     for (int e = n - 1; e >= 0; e--) {
-        FoundRegion exon = found_region(REGIONS_STORAGE[exc_vect[e] - 1], info, offset, true);
-        if (e != n - 1) pass.gene_protein += "x";
-        pass.gene_protein += exon.protein;
-        pass.exons.push_back(exon);
+        pass.exons.push_back(found_region(REGIONS_STORAGE[exc_vect[e] - 1], info, offset, true));
     }
+    pass.gene_protein = spliced_translation(pass);
+    pass.internal_stop = pass.gene_protein.find('*') != std::string::npos;
     return pass;
 }
 
@@ -136,7 +162,8 @@ std::string gff3_pass(const PassFound& pass, int pass_no) {
     std::string gene = id + ".gene", mrna = id + ".mRNA";
     out += line(pass, "gene", first, last, std::to_string(total), '.', "ID=" + gene);
     out += line(pass, "mRNA", first, last, std::to_string(total), '.',
-                "ID=" + mrna + ";Parent=" + gene);
+                "ID=" + mrna + ";Parent=" + gene +
+                    (pass.internal_stop ? std::string(";") + INTERNAL_STOP_ATTRIBUTE : ""));
     for (size_t k = 0; k < pass.exons.size(); k++) {
         const FoundRegion& e = pass.exons[k];
         out += line(pass, "exon", e.first, e.last, std::to_string(e.weight), '.',

@@ -26,8 +26,15 @@ struct PassFound {
     std::vector<FoundRegion> big;    // heaviest first
     std::vector<FoundRegion> exons;  // along the analysed strand; an exon that ends
                                      // at its stop codon includes it, as CDS do
-    std::string gene_protein;        // the exon translations joined by "x"
+    std::string gene_protein;        // translation of the spliced CDS, "*" for an internal
+                                     // stop, without the closing stop codon
+    bool internal_stop;              // a stop codon before the CDS's last codon
 };
+
+// The GFF3 attribute (on the mRNA) and the FASTA title word that mark a gene
+// model whose spliced CDS holds an internal stop codon.
+constexpr const char* INTERNAL_STOP_ATTRIBUTE = "internal_stop=true";
+constexpr const char* INTERNAL_STOP_WORD = "internal_stop";
 
 // Reads the finished pass from the analysis workspace (POS1 still holds the
 // analysed strand). The pass must have run to its end.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <system_error>
@@ -21,6 +22,7 @@ namespace {
 
 // A record file, plain or gzip-compressed (zlib reads a plain file as it is).
 bool read_whole(const fs::path& path, std::string* text) {
+    errno = 0;
     if (!fs::is_regular_file(path)) return false;
     gzFile in = gzopen(path.c_str(), "rb");
     if (!in) return false;
@@ -41,6 +43,47 @@ std::string unique_name(const std::string& base, std::set<std::string>* used) {
     used->insert(name);
     return name;
 }
+
+// The whole of an open stream; false, with errno set, on a read error.
+bool read_stream(std::FILE* f, std::string* bytes) {
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
+    return !std::ferror(f);
+}
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+const char* kind_name(TextKind kind) {
+    switch (kind) {
+    case TextKind::gcg: return "a GCG file";
+    case TextKind::ig: return "an IntelliGenetics file";
+    case TextKind::codata: return "a CODATA/NBRF file";
+    case TextKind::acedb: return "an ACEDB file";
+    case TextKind::asn1: return "an ASN.1 file";
+    case TextKind::binary: return "not a text file";
+    default: return "in no format the records reader knows";
+    }
+}
+
+bool readable_kind(TextKind kind) {
+    return kind == TextKind::empty || kind == TextKind::fasta || kind == TextKind::genbank ||
+           kind == TextKind::embl || kind == TextKind::plain;
+}
+
+// The letters of the records look like protein: few of them are bases.
+bool looks_like_protein(const std::vector<Record>& records) {
+    long letters = 0, bases = 0;
+    for (const Record& r : records) {
+        for (char c : r.letters) {
+            letters++;
+            bases += std::strchr("ACGTUN", c) != nullptr;
+        }
+    }
+    return letters >= 20 && bases < letters * 3 / 4;
+}
+
+std::string with_file(const std::string& file, const std::string& what) { return file + ": " + what; }
 
 // Letters the sequence reader takes as sequence: others become N.
 char reader_letter(char c) { return std::strchr("ACGTUMRWSYKVHDBXN", c) ? c : 'N'; }
@@ -71,12 +114,23 @@ int read_sources(const BatchOptions& opt, const std::vector<BatchInput>& files,
         std::string text, error;
         std::vector<Record> records;
         if (!read_whole(file.host, &text)) {
-            cli::error(TOOL, "cannot read %s", file.host.c_str());
+            cli::error(TOOL, "cannot read %s%s%s", file.given.c_str(), errno ? ": " : "",
+                       errno ? std::strerror(errno) : "");
+            return BATCH_USAGE_ERROR;
+        }
+        TextKind kind = text_kind(text);
+        if (!readable_kind(kind)) {
+            cli::error(TOOL, "%s: %s; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA",
+                       file.given.c_str(), kind_name(kind));
             return BATCH_USAGE_ERROR;
         }
         if (!read_records(text, &records, &error)) {
-            cli::error(TOOL, "%s: %s", file.host.c_str(), error.c_str());
+            cli::error(TOOL, "%s: %s", file.given.c_str(), error.c_str());
             return BATCH_USAGE_ERROR;
+        }
+        if (records.empty()) cli::error(TOOL, "%s: no records, nothing to analyse", file.given.c_str());
+        if (looks_like_protein(records)) {
+            cli::error(TOOL, "%s: looks like protein, not DNA: the analysis reads DNA", file.given.c_str());
         }
         sources->push_back({std::move(records), file.name});
     }
@@ -105,22 +159,123 @@ std::vector<Window> analysed_windows(const BatchOptions& opt, const std::string&
 
 }  // namespace
 
+TextKind text_kind(const std::string& text) {
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f &&
+        static_cast<unsigned char>(text[1]) == 0x8b) {
+        return TextKind::gzip;
+    }
+    size_t head = std::min<size_t>(text.size(), 1 << 16), odd = 0;
+    for (size_t i = 0; i < head; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0) return TextKind::binary;
+        odd += (c < 32 && !std::isspace(c)) || c == 127;
+    }
+    if (odd * 20 > head) return TextKind::binary;
+    size_t at = text.find_first_not_of(" \t\r\n");
+    if (at == std::string::npos) return TextKind::empty;
+    at = text.rfind('\n', at) + 1;  // npos + 1 is 0
+    std::string first = text.substr(at, text.find('\n', at) - at);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    if (first[0] == '>') return TextKind::fasta;
+    if (starts_with(first, "LOCUS ")) return TextKind::genbank;
+    if (starts_with(first, "ID   ")) return TextKind::embl;
+    if (first[0] == ';') return TextKind::ig;
+    if (starts_with(first, "ENTRY ")) return TextKind::codata;
+    if (first.find("::=") != std::string::npos || starts_with(first, "Seq-entry") ||
+        starts_with(first, "Bioseq")) {
+        return TextKind::asn1;
+    }
+    for (const char* word : {"DNA", "Sequence", "Protein", "Peptide"}) {
+        if (starts_with(first, word) && first.find_first_not_of(" \t", std::strlen(word)) != std::string::npos &&
+            first[first.find_first_not_of(" \t", std::strlen(word))] == ':') {
+            return TextKind::acedb;
+        }
+    }
+    // GCG: free text above a line that ends in "..", holding "Check:".
+    size_t lines = 0;
+    for (size_t p = 0; p < text.size() && lines < 200; lines++) {
+        size_t e = text.find('\n', p);
+        std::string line = text.substr(p, e == std::string::npos ? std::string::npos : e - p);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "..") == 0 &&
+            line.find("Check:") != std::string::npos) {
+            return TextKind::gcg;
+        }
+        if (e == std::string::npos) break;
+        p = e + 1;
+    }
+    for (unsigned char c : first) {
+        if (!std::isalnum(c) && !std::strchr(" \t*-.", c)) return TextKind::unknown;
+    }
+    return TextKind::plain;
+}
+
+std::string plain_input_warning(const std::string& file, const std::string& bytes) {
+    TextKind kind = text_kind(bytes);
+    if (kind == TextKind::gzip) {
+        return with_file(file, "gzip-compressed, analysed as it is: use --records, which reads it uncompressed");
+    }
+    if (kind == TextKind::empty) return with_file(file, "empty, nothing to analyse");
+    if (kind == TextKind::binary) return with_file(file, "not a text file: the analysis reads DNA sequence text");
+    std::vector<Record> records;
+    std::string error;
+    if (!readable_kind(kind) || !read_records(bytes, &records, &error) || records.empty()) return "";
+    long longest = 0;
+    for (const Record& r : records) longest = std::max<long>(longest, static_cast<long>(r.letters.size()));
+    std::string tile = longest > PASS_LETTERS_MAX ? " --tile 9998,1000" : "";
+    if (records.size() > 1) {
+        return with_file(file, std::to_string(records.size()) +
+                                   " records, only the first is analysed: use --records" + tile);
+    }
+    if (looks_like_protein(records)) return with_file(file, "looks like protein, not DNA: the analysis reads DNA");
+    if (longest > PASS_LETTERS_MAX) {
+        return with_file(file, std::to_string(longest) + " letters, only the first 9998 are analysed: use --records" +
+                                   tile);
+    }
+    return "";
+}
+
 int check_inputs(const BatchOptions& opt, BatchInputs* inputs) {
     for (const std::string& file : opt.files) {
+        BatchInput input;
+        input.given = file;
         std::error_code ec;
-        if (fs::is_directory(file, ec)) {
+        bool regular = file != "-" && fs::is_regular_file(file, ec);
+        if (file != "-" && fs::is_directory(file, ec)) {
             cli::error(TOOL, "cannot read %s: it is a folder", file.c_str());
             return BATCH_USAGE_ERROR;
         }
-        std::FILE* f = std::fopen(file.c_str(), "r");
+        std::FILE* f = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
         if (!f) {
             cli::error(TOOL, "cannot read %s: %s", file.c_str(), std::strerror(errno));
             return BATCH_USAGE_ERROR;
         }
-        std::fclose(f);
-        BatchInput input;
-        input.host = fs::absolute(file);
-        input.name = fs::path(file).filename().string();
+        // A pipe can be read once: its bytes are kept. A regular file is
+        // read here only when it is looked at for warnings.
+        std::string bytes;
+        bool ok = true;
+        if (!regular || !records_mode(opt)) {
+            errno = 0;
+            ok = read_stream(f, &bytes);
+        }
+        int read_errno = errno;
+        if (f != stdin) std::fclose(f);
+        if (!ok) {
+            cli::error(TOOL, "cannot read %s: %s", file.c_str(), std::strerror(read_errno ? read_errno : EIO));
+            return BATCH_USAGE_ERROR;
+        }
+        if (file == "-") {
+            input.name = STDIN_NAME;
+        } else {
+            input.host = fs::absolute(file);
+            input.name = fs::path(file).filename().string();
+        }
+        if (!records_mode(opt)) {
+            std::string warning = plain_input_warning(file == "-" ? STDIN_NAME : file, bytes);
+            if (!warning.empty()) cli::error(TOOL, "%s", warning.c_str());
+        }
+        if (!regular) input.held = std::move(bytes);
+        input.regular = regular;
         inputs->files.push_back(std::move(input));
     }
     return BATCH_OK;
@@ -128,12 +283,25 @@ int check_inputs(const BatchOptions& opt, BatchInputs* inputs) {
 
 int prepare_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inputs) {
     std::set<std::string> used;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    // Inputs read from a pipe become files of the work folder.
+    for (size_t k = 0; k < inputs->files.size(); k++) {
+        BatchInput& file = inputs->files[k];
+        if (file.regular) continue;
+        file.host = dir / ("IN" + std::to_string(k) + ".SEQ");
+        std::FILE* f = std::fopen(file.host.c_str(), "wb");
+        bool ok = f && std::fwrite(file.held.data(), 1, file.held.size(), f) == file.held.size();
+        if ((f && std::fclose(f) != 0) || !ok) {
+            cli::error(TOOL, "cannot write %s: %s", file.host.c_str(), std::strerror(errno));
+            return BATCH_USAGE_ERROR;
+        }
+        std::string().swap(file.held);
+    }
     if (!records_mode(opt)) {
         for (BatchInput& file : inputs->files) file.seqid = unique_name(gff3_seqid(file.name), &used);
         return BATCH_OK;
     }
-    std::error_code ec;
-    fs::create_directories(dir, ec);
     std::vector<RecordSource> sources;
     if (int status = read_sources(opt, inputs->files, &sources)) return status;
     std::vector<BatchInput> files;
@@ -156,6 +324,11 @@ int prepare_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* in
                                          r.letters.substr(windows[w].offset, windows[w].length))) {
                     cli::error(TOOL, "cannot write %s: %s", input.host.c_str(), std::strerror(errno));
                     return BATCH_USAGE_ERROR;
+                }
+                for (const Interval& c : direct_cds_intervals(r)) {
+                    long a = std::max(c.first - windows[w].offset, 1L);
+                    long b = std::min(c.last - windows[w].offset, windows[w].length);
+                    if (a <= b) input.cds_map.push_back({static_cast<int>(a), static_cast<int>(b)});
                 }
                 input.seqid = seqid;
                 input.offset = windows[w].offset;

@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/options.h"
@@ -20,6 +21,12 @@ struct BatchInput {
     long record_length = 0;      // 0: the pass's length
     int record = -1;             // index into the records, -1 for a plain file
     int window = 0;              // number of the window in its record
+    std::vector<std::pair<int, int>> cds_map;  // the record's direct-strand CDS parts in the
+                                               // window, 1-based in it, for the screen's CDS map
+    std::string given;           // the file as the command line names it
+    bool regular = true;         // a regular file, read where it is
+    std::string held;            // the bytes of an input that is no regular file
+                                 // (standard input, a pipe), until written to the work folder
 };
 
 // A record the inputs were cut from, without its letters: the outputs that
@@ -35,14 +42,28 @@ struct BatchInputs {
     std::vector<InputRecord> records;  // with records_mode only
 };
 
+// The name the headings show for standard input ("-").
+constexpr const char* STDIN_NAME = "STDIN";
+
+// What a sequence file's text is, as its first lines show it.
+enum class TextKind { empty, binary, gzip, fasta, genbank, embl, plain, gcg, ig, codata, acedb, asn1, unknown };
+TextKind text_kind(const std::string& text);
+
+// The warning for a file the faithful pass (without --records) would
+// analyse only in part or not as DNA, or empty when there is none.
+std::string plain_input_warning(const std::string& file, const std::string& bytes);
+
 // Every file of the command line is readable and no folder; `inputs` gets
-// them, each named by its base name. Returns an exit status; errors are
-// reported on standard error.
+// them, each named by its base name ("-" is standard input, named
+// STDIN_NAME); inputs that are no regular file are read into memory once.
+// Without records_mode, a file analysed only in part is warned about.
+// Returns an exit status; errors are reported on standard error.
 int check_inputs(const BatchOptions& opt, BatchInputs* inputs);
 
-// Names the inputs' records for GFF3. With records_mode, every record (each
-// window of a long one) is written as a sequence file into `dir` and the
-// inputs become those files. Returns an exit status; errors are reported on
+// Names the inputs' records for GFF3; inputs held in memory are written into
+// `dir`. With records_mode, every record (each window of a long one) is
+// written as a sequence file into `dir` and the inputs become those files; a
+// file in a format the records reader does not know is refused. Returns an exit status; errors are reported on
 // standard error.
 int prepare_inputs(const BatchOptions& opt, const std::filesystem::path& dir, BatchInputs* inputs);
 

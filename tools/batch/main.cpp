@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
     case batch::ParseResult::run:
         break;
     }
+    for (const std::string& warning : opt.warnings) cli::error(batch::TOOL, "%s", warning.c_str());
     return batch::run_batch(opt);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace batch {
 
@@ -68,6 +69,7 @@ bool parse_tile(const std::string& text, long* length, long* overlap) {
 ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::string* error) {
     *opt = BatchOptions();
     bool options_end = false;
+    std::map<std::string, int> given;  // value options seen, by name
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (options_end || arg.size() < 2 || arg[0] != '-') {
@@ -116,6 +118,7 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
             *error = arg + " needs a value";
             return ParseResult::error;
         }
+        if (given[arg]++ == 1) opt->warnings.push_back(arg + " is given more than once: the last one is used");
         if (arg == "--out") opt->out = value;
         if (arg == "--data") opt->data_dir = value;
         if (arg == "--png") opt->png_dir = value;

@@ -27,6 +27,7 @@ struct BatchOptions {
     std::string entries;    // entry list *.nom analysed as records; empty: none
     std::string overview;   // SVG picture of the records' genes and CDS; empty: none
     std::vector<std::string> files;  // host paths, in input order
+    std::vector<std::string> warnings;  // for standard error: options given more than once
 };
 
 // Exit statuses.

@@ -9,6 +9,7 @@
 
 #include "batch/compare.h"
 #include "batch/gff3.h"
+#include "batch/models.h"
 #include "batch/overview.h"
 #include "batch/proteins.h"
 #include "common/cli.h"
@@ -96,7 +97,8 @@ int write_overview(const BatchOptions& opt, std::FILE* out, const std::vector<In
                    const std::vector<std::vector<Interval>>& genes) {
     std::vector<OverviewRow> rows;
     for (size_t r = 0; r < records.size(); r++) {
-        rows.push_back({records[r].seqid, records[r].analysed, records[r].record.annotated,
+        const std::string& name = records[r].record.name;
+        rows.push_back({name.empty() ? records[r].seqid : name, records[r].analysed, records[r].record.annotated,
                         direct_cds_intervals(records[r].record), genes[r]});
     }
     std::string svg = overview_svg(rows);
@@ -237,6 +239,10 @@ int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector
                   const std::vector<fs::path>& dirs) {
     if (!join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, dirs)) {
         return BATCH_USAGE_ERROR;
+    }
+    if (int status = tidy_model_parts(opt, records, dirs, opt.gff3.empty() ? "" : GFF3_PART,
+                                      opt.proteins.empty() ? "" : PROTEINS_PART)) {
+        return status;
     }
     if (!opt.gff3.empty() &&
         !join_parts(opt.gff3, output_stream(opt.gff3, files->gff3), gff3_header(), GFF3_PART, dirs)) {

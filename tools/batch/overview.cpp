@@ -35,6 +35,42 @@ std::string boxes(const std::vector<Interval>& v, long length, int y, int h, con
     return out;
 }
 
+// A tick step of 1, 2 or 5 times a power of ten giving at most 6 steps.
+long tick_step(long length) {
+    for (long power = 1;; power *= 10) {
+        for (long m : {1L, 2L, 5L}) {
+            if (length / (m * power) <= 6) return m * power;
+        }
+    }
+}
+
+// A position as a tick label: "0", "500 bp", "2 kb", "1.5 kb".
+std::string tick_label(long v) {
+    char buf[32];
+    if (v == 0) return "0";
+    if (v < 1000) std::snprintf(buf, sizeof buf, "%ld bp", v);
+    else if (v % 1000 == 0) std::snprintf(buf, sizeof buf, "%ld kb", v / 1000);
+    else std::snprintf(buf, sizeof buf, "%.1f kb", v / 1000.0);
+    return buf;
+}
+
+// The row's axis: ticks below its line (one path), labelled in bp or kb.
+std::string axis(long length, int y) {
+    std::string ticks, labels;
+    long step = tick_step(length);
+    char buf[200];
+    for (long v = 0; v <= length; v += step) {
+        double x = LABEL + v * double(BAR) / length;
+        std::snprintf(buf, sizeof buf, "M%.1f %dv3", x, y + 9);
+        ticks += buf;
+        std::snprintf(buf, sizeof buf,
+                      "<text x=\"%.1f\" y=\"%d\" font-size=\"8\" fill=\"#707070\" text-anchor=\"middle\">%s</text>",
+                      x, y + 19, tick_label(v).c_str());
+        labels += buf;
+    }
+    return "<path d=\"" + ticks + "\" stroke=\"#a0a0a0\"/>" + labels + "\n";
+}
+
 }  // namespace
 
 std::string overview_svg(const std::vector<OverviewRow>& rows) {
@@ -63,6 +99,7 @@ std::string overview_svg(const std::vector<OverviewRow>& rows) {
         out += buf;
         if (row.annotated) out += boxes(row.annotation, row.length, y - 8, 7, "#303030");
         out += boxes(row.predicted, row.length, y + 1, 7, "#d04010");
+        out += axis(row.length, y);
     }
     out += "</svg>\n";
     return out;

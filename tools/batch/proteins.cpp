@@ -31,7 +31,7 @@ std::string proteins_fasta(const PassFound& pass, int pass_no) {
             exons += (exons.empty() ? "" : ",") + std::to_string(e.first) + "-" + std::to_string(e.last);
         }
         out += record(id + ".gene " + place(pass, first, last) +
-                          " exons=" + exons,
+                          " exons=" + exons + (pass.internal_stop ? std::string(" ") + INTERNAL_STOP_WORD : ""),
                       pass.gene_protein);
     }
     for (size_t k = 0; k < pass.big.size(); k++) {

@@ -21,6 +21,7 @@ struct Record {
     std::string letters;  // upper case, letters only
     bool annotated;       // read from a flat file with a feature table
     std::vector<Cds> cds; // coding features, pseudogenes left out
+    std::string name = {};  // a bank entry's LOCUS/ID name, for pictures; empty: the id
 };
 
 // Splits `text` into its records (read by the flat-file reader of

@@ -111,7 +111,9 @@ private:
         fs::remove(host_dir_ / "IN.SEQ", ec);
         fs::create_symlink(input.host, host_dir_ / "IN.SEQ", ec);
         int status = BATCH_OK;
-        if (ec || !app::run_user_sequence((dos_dir_ + "IN.SEQ").c_str(), input.name.c_str(), hooks)) {
+        app::UserRunHooks input_hooks = hooks;
+        input_hooks.direct_cds = input.cds_map;
+        if (ec || !app::run_user_sequence((dos_dir_ + "IN.SEQ").c_str(), input.name.c_str(), input_hooks)) {
             cli::error(TOOL, "cannot read %s", input.host.c_str());
             status = BATCH_USAGE_ERROR;
         }

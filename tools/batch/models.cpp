@@ -1,0 +1,236 @@
+#include "batch/models.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <numeric>
+#include <set>
+#include <sstream>
+
+#include "batch/gff3.h"
+#include "common/cli.h"
+
+namespace fs = std::filesystem;
+
+namespace batch {
+
+namespace {
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The pass number of "SEQID.pN.SUFFIX", or 0.
+int pass_of(const std::string& id, const std::string& suffix) {
+    if (!ends_with(id, suffix)) return 0;
+    std::string head = id.substr(0, id.size() - suffix.size());
+    size_t p = head.rfind(".p");
+    if (p == std::string::npos || p + 2 >= head.size()) return 0;
+    for (size_t i = p + 2; i < head.size(); i++) {
+        if (head[i] < '0' || head[i] > '9') return 0;
+    }
+    return std::atoi(head.c_str() + p + 2);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(s);
+    while (std::getline(in, field, sep)) out.push_back(field);
+    return out;
+}
+
+// The value of attribute `key` in a GFF3 attribute column.
+std::string attribute(const std::string& column, const std::string& key) {
+    for (const std::string& a : split(column, ';')) {
+        if (a.rfind(key + "=", 0) == 0) return a.substr(key.size() + 1);
+    }
+    return "";
+}
+
+// The model a GFF3 line belongs to: its seqid and pass number (0: none).
+std::pair<std::string, int> gff3_model(const std::vector<std::string>& f) {
+    if (f.size() < 9) return {"", 0};
+    if (f[2] == "gene") return {f[0], pass_of(attribute(f[8], "ID"), ".gene")};
+    if (f[2] == "mRNA" || f[2] == "exon" || f[2] == "CDS" || f[2] == "stop_codon") {
+        return {f[0], pass_of(attribute(f[8], "Parent"), f[2] == "mRNA" ? ".gene" : ".mRNA")};
+    }
+    return {"", 0};
+}
+
+// The model of a FASTA title ">SEQID.pN.gene SEQID:A-B(+) exons=..." (pass 0: a region).
+ModelPlace fasta_model(const std::string& title) {
+    ModelPlace m{"", 0, '+', {}};
+    std::vector<std::string> words = split(title.substr(1), ' ');
+    if (words.size() < 3 || words[2].rfind("exons=", 0) != 0) return m;
+    m.pass_no = pass_of(words[0], ".gene");
+    m.seqid = words[0].substr(0, words[0].rfind(".p"));
+    m.strand = ends_with(words[1], "(-)") ? '-' : '+';
+    for (const std::string& e : split(words[2].substr(6), ',')) {
+        long a = 0, b = 0;
+        if (std::sscanf(e.c_str(), "%ld-%ld", &a, &b) == 2) m.exons.push_back({a, b});
+    }
+    return m;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// Letters between a model's exons and the nearest edge its window shares
+// with a neighbouring window; a window edge at a record end is no edge.
+long edge_distance(const ModelPlace& m, const std::vector<Window>& windows) {
+    size_t w = static_cast<size_t>((m.pass_no - 1) / 2);
+    if (w >= windows.size()) return 0;
+    const Window& win = windows[w];
+    long best = -1;
+    for (const Interval& e : m.exons) {
+        if (w > 0) best = best < 0 ? e.first - 1 - win.offset : std::min(best, e.first - 1 - win.offset);
+        if (w + 1 < windows.size()) {
+            long d = win.offset + win.length - e.last;
+            best = best < 0 ? d : std::min(best, d);
+        }
+    }
+    return best;
+}
+
+std::pair<long, long> span(const ModelPlace& m) {
+    long a = m.exons.front().first, b = m.exons.front().last;
+    for (const Interval& e : m.exons) {
+        a = std::min(a, e.first);
+        b = std::max(b, e.last);
+    }
+    return {a, b};
+}
+
+}  // namespace
+
+std::vector<bool> models_kept(const std::vector<ModelPlace>& models,
+                              const std::map<std::string, std::vector<Window>>& windows) {
+    std::vector<bool> kept(models.size(), true);
+    std::vector<size_t> order;
+    std::vector<long> distance(models.size(), 0);
+    for (size_t i = 0; i < models.size(); i++) {
+        auto w = windows.find(models[i].seqid);
+        if (w == windows.end() || w->second.size() < 2 || models[i].exons.empty()) continue;
+        distance[i] = edge_distance(models[i], w->second);
+        order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (distance[a] != distance[b]) return distance[a] > distance[b];
+        return models[a].pass_no < models[b].pass_no;
+    });
+    std::vector<size_t> chosen;
+    for (size_t i : order) {
+        auto [a, b] = span(models[i]);
+        for (size_t j : chosen) {
+            const ModelPlace &x = models[i], &y = models[j];
+            auto [c, d] = span(y);
+            if (x.seqid == y.seqid && x.strand == y.strand && (x.pass_no - 1) / 2 != (y.pass_no - 1) / 2 &&
+                a <= d && c <= b) {
+                kept[i] = false;
+                break;
+            }
+        }
+        if (kept[i]) chosen.push_back(i);
+    }
+    return kept;
+}
+
+int tidy_model_parts(const BatchOptions& opt, const std::vector<InputRecord>& records,
+                     const std::vector<fs::path>& dirs, const std::string& gff3_part,
+                     const std::string& proteins_part) {
+    if (gff3_part.empty() && proteins_part.empty()) return BATCH_OK;
+    std::map<std::string, std::vector<Window>> windows;
+    if (opt.tile_length > 0) {
+        for (const InputRecord& r : records) {
+            windows[r.seqid] = tile_windows(r.analysed, opt.tile_length, opt.tile_overlap);
+        }
+    }
+    // The models, in the order of the parts: from the GFF3 when it is asked
+    // for, else from the protein titles.
+    using Key = std::pair<std::string, int>;
+    std::vector<ModelPlace> models;
+    std::map<Key, size_t> index;
+    std::set<Key> marked;
+    auto model = [&](const Key& key) -> ModelPlace& {
+        auto [it, added] = index.emplace(key, models.size());
+        if (added) models.push_back({key.first, key.second, '+', {}});
+        return models[it->second];
+    };
+    for (const fs::path& d : dirs) {
+        if (!gff3_part.empty()) {
+            for (const std::string& line : lines_of(read_text(d / gff3_part))) {
+                std::vector<std::string> f = split(line, '\t');
+                Key key = gff3_model(f);
+                if (key.second == 0) continue;
+                ModelPlace& m = model(key);
+                if (f[2] == "exon") {
+                    m.strand = f[6].empty() ? '+' : f[6][0];
+                    m.exons.push_back({std::atol(f[3].c_str()), std::atol(f[4].c_str())});
+                }
+                if (f[2] == "mRNA" && ends_with(f[8], std::string(";") + INTERNAL_STOP_ATTRIBUTE)) marked.insert(key);
+            }
+        } else {
+            for (const std::string& line : lines_of(read_text(d / proteins_part))) {
+                if (line.empty() || line[0] != '>') continue;
+                ModelPlace found = fasta_model(line);
+                if (found.pass_no == 0) continue;
+                Key key{found.seqid, found.pass_no};
+                model(key) = found;
+                if (ends_with(line, std::string(" ") + INTERNAL_STOP_WORD)) marked.insert(key);
+            }
+        }
+    }
+    std::vector<bool> kept = models_kept(models, windows);
+    std::set<Key> dropped;
+    for (size_t i = 0; i < models.size(); i++) {
+        if (!kept[i]) dropped.insert({models[i].seqid, models[i].pass_no});
+    }
+    for (const fs::path& d : dirs) {
+        if (dropped.empty()) break;
+        if (!gff3_part.empty()) {
+            std::string out;
+            for (const std::string& line : lines_of(read_text(d / gff3_part))) {
+                if (!dropped.count(gff3_model(split(line, '\t')))) out += line + "\n";
+            }
+            if (!write_text(d / gff3_part, out)) return BATCH_USAGE_ERROR;
+        }
+        if (!proteins_part.empty()) {
+            std::string out;
+            bool keep = true;
+            for (const std::string& line : lines_of(read_text(d / proteins_part))) {
+                if (!line.empty() && line[0] == '>') {
+                    // A protein title names its record as the GFF3 encodes it.
+                    ModelPlace m = fasta_model(line);
+                    keep = m.pass_no == 0 || !dropped.count({m.seqid, m.pass_no});
+                }
+                if (keep) out += line + "\n";
+            }
+            if (!write_text(d / proteins_part, out)) return BATCH_USAGE_ERROR;
+        }
+    }
+    size_t n_marked = 0;
+    for (const Key& k : marked) n_marked += dropped.count(k) ? 0 : 1;
+    if (n_marked > 0) {
+        cli::error(TOOL, "%zu of %zu gene models have an internal stop codon in their spliced CDS (marked %s)",
+                   n_marked, models.size() - dropped.size(), INTERNAL_STOP_WORD);
+    }
+    return BATCH_OK;
+}
+
+}  // namespace batch
