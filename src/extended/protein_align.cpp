@@ -211,12 +211,15 @@ std::vector<std::vector<Segment>> chain_segments(std::vector<Segment> segs, cons
     std::vector<long> total(m);
     std::vector<long> prev(m, -1);
     for (std::size_t j = 0; j < m; ++j) {
-        total[j] = segs[j].score;
+        // A segment counts by its excess over what chance gives: random ones add little.
+        long own = segs[j].score - o.min_segment_score + 4;
+        total[j] = own;
         for (std::size_t i = 0; i < j; ++i) {
             const Segment &a = segs[i], &b = segs[j];
             if (a.nt_end() > b.nt_begin() + 30 || b.nt_begin() - a.nt_end() > o.max_intron) continue;
             if (a.p + a.len > b.p + 10 || b.p <= a.p) continue;
-            long v = total[i] + b.score - 3;
+            if (b.nt_begin() - a.nt_end() < 3 * (b.p - a.p - a.len) - 30) continue;  // the protein's gap must fit
+            long v = total[i] + own - 3;
             if (v > total[j]) total[j] = v, prev[j] = static_cast<long>(i);
         }
     }
@@ -231,7 +234,7 @@ std::vector<std::vector<Segment>> chain_segments(std::vector<Segment> segs, cons
             for (long i = prev[j]; i >= 0; i = prev[i]) free = free && !used[i];
             if (free && (top < 0 || total[j] > total[top])) top = static_cast<long>(j);
         }
-        if (top < 0 || total[top] < o.min_chain_score || (r > 0 && 2 * total[top] < best)) break;
+        if (top < 0 || total[top] < o.min_chain_score || (r > 0 && 5 * total[top] < 4 * best)) break;
         if (r == 0) best = total[top];
         std::vector<Segment> chain;
         for (long i = top; i >= 0; i = prev[i]) chain.push_back(segs[i]), used[i] = true;
