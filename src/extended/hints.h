@@ -32,10 +32,10 @@ struct Hint {
 
 // Bonuses in the search's log-odds units.
 struct HintWeights {
-    double cds_base = 0.6;   // per base of an exon in a hinted frame
-    double exon_base = 0.2;  // per base of an exon under a hint of unknown frame
-    double intron_site = 8;  // at each site of a hinted intron
-    double codon_site = 4;   // at a hinted start or stop codon
+    double cds_base = 0.3;   // per base of an exon in a hinted frame
+    double exon_base = 0.1;  // per base of an exon under a hint of unknown frame
+    double intron_site = 6;  // at each site of a hinted intron
+    double codon_site = 3;   // at a hinted start or stop codon
 };
 
 struct Hints {

@@ -24,8 +24,8 @@ struct ProteinRecord {
 };
 
 struct AlignOptions {
-    int min_segment_score = 30;  // BLOSUM62 score of an extended seed that is kept
-    int min_chain_score = 60;    // a region whose segments exceed min_segment_score by less is no match
+    int min_segment_score = 35;  // BLOSUM62 score of an extended seed that is kept
+    int min_chain_score = 80;    // a region whose segments exceed min_segment_score by less is no match
     int xdrop = 16;              // extension stops this far below its best
     long max_intron = 200000;    // longest gap between two segments of a chain
     int regions_per_protein = 3;  // other loci kept when they score 80 % of the best
