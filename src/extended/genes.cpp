@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "extended/scoring.h"
 
@@ -79,9 +80,10 @@ int mod3(long v) { return static_cast<int>(((v % 3) + 3) % 3); }
 
 class Search {
 public:
-    Search(const std::string& sequence, const Model& m)
+    Search(const std::string& sequence, const Model& m, const Hints& hints)
         : model_(m), x_(encode(sequence)), y_(reverse_complement(x_)), n_(static_cast<long>(x_.size())),
           sums_(coding_sums(m, x_)) {
+        if (!hints.empty()) hints_ = std::make_unique<HintTable>(hints, n_);
         stay_n_ = std::log1p(-1.0 / std::max(2.0, m.intergenic_mean));
         enter_ = std::log(1.0 / std::max(2.0, m.intergenic_mean)) + std::log(0.5);
         double excess = std::max(2.0, m.intron_mean - m.intron_min);
@@ -105,6 +107,7 @@ private:
     std::vector<std::uint8_t> x_, y_;
     long n_;
     CodingSums sums_;
+    std::unique_ptr<HintTable> hints_;  // none without evidence
     double stay_n_, enter_, stay_i_, exit_i_, single_, multi_, terminal_, internal_;
     float sw_;
 
@@ -121,6 +124,13 @@ private:
     std::vector<Record> records_;
     double final_value_ = kNone;
     std::int32_t final_rec_ = -1;
+
+    double coding_bonus(bool forward, int frame, long left, long right) const {
+        return hints_ ? hints_->coding(forward, frame, left, right) : 0.0;
+    }
+    float site_bonus(HintSite kind, bool forward, long boundary) const {
+        return hints_ ? static_cast<float>(hints_->site(kind, forward, boundary)) : 0.0f;
+    }
 
     std::uint8_t at(long i) const { return i >= 0 && i < n_ ? x_[i] : 4; }
     bool is(long i, std::uint8_t a, std::uint8_t b, std::uint8_t c) const {
@@ -179,9 +189,11 @@ private:
         }
         double n_value = value(intergenic_, i, stay_n_);
         if (is(i, A, T, G) && n_value > kNone)
-            starts_[i % 3].push_back({i, sw_ * site_score(model_.start, x_, i), n_value + enter_, intergenic_.rec});
+            starts_[i % 3].push_back({i, sw_ * site_score(model_.start, x_, i) + site_bonus(HintSite::start, true, i),
+                                      n_value + enter_, intergenic_.rec});
         if (rev_stop_at(i))
-            open_rev_stop_[(i + 2) % 3] = {i, sw_ * site_score(model_.stop, y_, n_ - i - 3),
+            open_rev_stop_[(i + 2) % 3] = {i, sw_ * site_score(model_.stop, y_, n_ - i - 3) +
+                                                  site_bonus(HintSite::stop, false, i),
                                            n_value > kNone ? n_value + enter_ : kNone, intergenic_.rec};
         if (i >= 2 && at(i - 2) == A && at(i - 1) == G) forward_acceptor(i);
         if (i >= 2 && (at(i - 2) == A || at(i - 2) == G) && at(i - 1) == C) reverse_donor(i);
@@ -190,7 +202,7 @@ private:
     // Reads of the intron states where an exon may begin; a phase whose
     // open codon the exon's first bases would make a stop is left out.
     void forward_acceptor(long c) {
-        PhasedSite s{c, sw_ * site_score(model_.acceptor, x_, c), false, {kNone, kNone, kNone}, {-1, -1, -1}};
+        PhasedSite s{c, sw_ * site_score(model_.acceptor, x_, c) + site_bonus(HintSite::intron_right, true, c), false, {kNone, kNone, kNone}, {-1, -1, -1}};
         std::uint8_t b0 = at(c), b1 = at(c + 1);
         bool stop1 = b0 == A ? (b1 == A || b1 == G) : (b0 == G && b1 == A);  // T + b0 b1
         auto take = [&](int phase, int k, bool allowed) {
@@ -210,7 +222,7 @@ private:
     }
 
     void reverse_donor(long c) {
-        PhasedSite s{c, sw_ * site_score(model_.donor, y_, n_ - c), false, {kNone, kNone, kNone}, {-1, -1, -1}};
+        PhasedSite s{c, sw_ * site_score(model_.donor, y_, n_ - c) + site_bonus(HintSite::intron_right, false, c), false, {kNone, kNone, kNone}, {-1, -1, -1}};
         // The exon's first forward bases are the open codon's 5' bases on
         // the reverse strand: complement of c+1 then c (q = 1), of c (q = 2).
         bool o0_t = at(c + 1) == A, o1_a = at(c) == T, o1_g = at(c) == C;
@@ -253,7 +265,7 @@ private:
             int phase = mod3(it->pos - f);
             if (it->val[phase] <= kNone) continue;
             double v = it->val[phase] + it->site + (end_sum - sums.at(it->pos)) +
-                       exon_length(lengths, r - it->pos) + transition;
+                       exon_length(lengths, r - it->pos) + transition + coding_bonus(true, f, it->pos, r);
             std::uint8_t flags = kForward | (it->rec[phase] < 0 ? kOpens : 0);
             best.take(v, it->val[phase], it->pos, it->rec[phase], flags);
         }
@@ -265,7 +277,7 @@ private:
         double end_sum = sums.at(coding_end);
         for (auto it = first_at(starts_[f], lo); it != starts_[f].end() && it->pos <= hi; ++it) {
             double v = it->val + it->site + (end_sum - sums.at(it->pos)) +
-                       exon_length(lengths, r - it->pos) + transition;
+                       exon_length(lengths, r - it->pos) + transition + coding_bonus(true, f, it->pos, r);
             best.take(v, it->val, it->pos, it->rec, kForward | kLeftCodon | kOpens);
         }
     }
@@ -279,7 +291,7 @@ private:
             int phase = mod3(2 - h + it->pos);
             if (it->val[phase] <= kNone) continue;
             double v = it->val[phase] + it->site + (end_sum - sums.at(it->pos)) +
-                       exon_length(lengths, r - it->pos) + transition;
+                       exon_length(lengths, r - it->pos) + transition + coding_bonus(false, h, it->pos, r);
             best.take(v, it->val[phase], it->pos, it->rec[phase], it->rec[phase] < 0 ? kOpens : 0);
         }
     }
@@ -291,7 +303,7 @@ private:
         if (s.pos < 0 || s.val <= kNone || r - s.pos < min_length || r - s.pos > model_.exon_max) return;
         const FrameSums& sums = sums_.reverse[h];
         double v = s.val + s.site + (sums.at(r) - sums.at(s.pos + 3)) + exon_length(lengths, r - s.pos) +
-                   transition;
+                   transition + coding_bonus(false, h, s.pos, r);
         best.take(v, s.val, s.pos, s.rec, kLeftCodon | kOpens);
     }
 
@@ -310,12 +322,13 @@ private:
         from_acceptors(best, f, lo, b - 3, b, b - 3, &model_.terminal, terminal_);
         from_starts(best, f, lo, b - 6, b, b - 3, &model_.single, single_);
         if (best.value <= kNone) return;
-        double v = best.value + sw_ * site_score(model_.stop, x_, b - 3) + model_.exon_bonus;
+        double v = best.value + sw_ * site_score(model_.stop, x_, b - 3) + site_bonus(HintSite::stop, true, b) +
+                   model_.exon_bonus;
         offer(intergenic_, stay_n_, record(best, b, f, kRightCodon, v));
     }
 
     void forward_donor(long d) {
-        float site = sw_ * site_score(model_.donor, x_, d);
+        float site = sw_ * site_score(model_.donor, x_, d) + site_bonus(HintSite::intron_left, true, d);
         for (int f = 0; f < 3; ++f) {
             long lo = lowest(last_stop_[f], d);
             Best best;
@@ -332,7 +345,7 @@ private:
     }
 
     void reverse_acceptor(long e) {
-        float site = sw_ * site_score(model_.acceptor, y_, n_ - e);
+        float site = sw_ * site_score(model_.acceptor, y_, n_ - e) + site_bonus(HintSite::intron_left, false, e);
         for (int h = 0; h < 3; ++h) {
             long lo = lowest(last_rev_stop_[h].pos, e);
             Best best;
@@ -358,7 +371,8 @@ private:
         from_rev_donors(best, h, lo, r - 3, r, &model_.initial, 0.0);
         from_rev_stop(best, h, r, 6, &model_.single, single_);
         if (best.value <= kNone) return;
-        double v = best.value + sw_ * site_score(model_.start, y_, n_ - r) + model_.exon_bonus;
+        double v = best.value + sw_ * site_score(model_.start, y_, n_ - r) + site_bonus(HintSite::start, false, r) +
+                   model_.exon_bonus;
         offer(intergenic_, stay_n_, record(best, r, h, kRightCodon, v));
     }
 
@@ -417,7 +431,13 @@ private:
             }
             Gene& g = out.back();
             int pos = forward ? mod3(r.left - r.frame) : mod3(r.frame - r.right + 1);
-            g.exons.push_back({r.left + 1L, static_cast<long>(r.right), (3 - pos) % 3});
+            Exon exon{r.left + 1L, static_cast<long>(r.right), (3 - pos) % 3, 0.0};
+            if (hints_ && r.right > r.left)
+                exon.support = static_cast<double>(hints_->covered(forward, r.frame, r.left, r.right)) /
+                               static_cast<double>(r.right - r.left);
+            if (!g.exons.empty())
+                g.intron_supported.push_back(hints_ && hints_->has_intron(forward, g.exons.back().last, r.left));
+            g.exons.push_back(exon);
             bool last = k + 1 == chain.size() || (chain[k + 1]->flags & kOpens);
             if (last) {
                 g.score += r.value;
@@ -432,8 +452,12 @@ private:
 }  // namespace
 
 std::vector<Gene> predict_genes(const std::string& sequence, const Model& model) {
+    return predict_genes(sequence, model, Hints{});
+}
+
+std::vector<Gene> predict_genes(const std::string& sequence, const Model& model, const Hints& hints) {
     if (sequence.empty()) return {};
-    return Search(sequence, model).run();
+    return Search(sequence, model, hints).run();
 }
 
 }  // namespace extended

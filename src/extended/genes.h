@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "extended/hints.h"
 #include "extended/model.h"
 
 namespace extended {
@@ -23,6 +24,7 @@ namespace extended {
 struct Exon {
     long first = 0, last = 0;  // 1-based, inclusive, on the forward strand
     int phase = 0;             // bases before the first whole codon, read on the gene's strand
+    double support = 0;        // share of its bases under evidence of its frame (or of unknown frame)
 };
 
 struct Gene {
@@ -31,6 +33,7 @@ struct Gene {
     bool has_start = true;    // false: cut by the sequence end before its start codon
     bool has_stop = true;     // false: cut before its stop codon
     double score = 0;         // log-odds of the gene against non-coding DNA
+    std::vector<bool> intron_supported;  // per intron, in forward order: a hint of exactly that intron
 
     long first() const { return exons.front().first; }
     long last() const { return exons.back().last; }
@@ -39,5 +42,8 @@ struct Gene {
 // Genes of `sequence` (letters ACGTN, any case; anything else counts as N)
 // in forward order.
 std::vector<Gene> predict_genes(const std::string& sequence, const Model& model);
+// The same, with the bonuses of `hints` (see hints.h); hints outside the
+// sequence or on other strands than + and - are ignored.
+std::vector<Gene> predict_genes(const std::string& sequence, const Model& model, const Hints& hints);
 
 }  // namespace extended

@@ -1,12 +1,16 @@
 // orvellacite-train: builds the model of the extended analysis from
 // annotated genes; `--predict` runs the analysis with a model and prints
 // GFF3, for measuring it.
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/cli.h"
 #include "extended/genes.h"
+#include "extended/hints_gff.h"
+#include "extended/protein_align.h"
 #include "extended/model.h"
 #include "extended/train.h"
 #include "train/input.h"
@@ -44,9 +48,22 @@ const char* kHelp =
 
 struct Options {
     std::string out, predict;
+    // Hidden evidence mode of --predict: proteins to align, or hints in GFF3.
+    std::vector<std::string> evidence, hints;
+    extended::HintWeights weights;
     std::vector<std::string> files, entries, holdout;
     extended::TrainOptions train;
 };
+
+// "CDS,EXON,INTRON,CODON": the bonuses of hints.
+bool parse_weights(const std::string& text, extended::HintWeights& w) {
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf%c", &w.cds_base, &w.exon_base, &w.intron_site, &w.codon_site,
+                    &extra) == 4)
+        return true;
+    cli::error(kTool, "--evidence-weights %s: expected CDS,EXON,INTRON,CODON", text.c_str());
+    return false;
+}
 
 int parse(int argc, char** argv, Options& o) {
     cli::Args args{kTool, argc, argv};
@@ -61,6 +78,9 @@ int parse(int argc, char** argv, Options& o) {
         }
         if (a == "--out") ok = args.value(o.out);
         else if (a == "--predict") ok = args.value(o.predict);
+        else if (a == "--evidence") ok = args.value(v), o.evidence.push_back(v);
+        else if (a == "--hints") ok = args.value(v), o.hints.push_back(v);
+        else if (a == "--evidence-weights") ok = args.value(v) && parse_weights(v, o.weights);
         else if (a == "--order") ok = args.integer(1, 8, o.train.order);
         else if (a == "--entry") ok = args.value(v), o.entries.push_back(v);
         else if (a == "--holdout") ok = args.value(v), o.holdout.push_back(v);
@@ -80,6 +100,10 @@ int parse(int argc, char** argv, Options& o) {
     if (o.files.empty()) {
         cli::error(kTool, "no input file given");
         std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (o.predict.empty() && (!o.evidence.empty() || !o.hints.empty())) {
+        cli::error(kTool, "--evidence and --hints go with --predict MODEL");
         return 2;
     }
     if (o.predict.empty() && o.out.empty()) {
@@ -145,6 +169,49 @@ int train(const Options& o) {
     return 0;
 }
 
+// Evidence for --predict: hints of GFF3 files by sequence name, proteins to align.
+struct Evidence {
+    std::map<std::string, extended::Hints> by_name;
+    std::vector<extended::ProteinRecord> proteins;
+};
+
+bool read_evidence(const Options& o, Evidence& ev) {
+    std::string error;
+    for (const auto& path : o.hints) {
+        extended::HintsFileReport r;
+        if (!extended::read_hints_gff(path, ev.by_name, r, error)) {
+            cli::error(kTool, "%s", error.c_str());
+            return false;
+        }
+        if (r.hints == 0) cli::error(kTool, "%s: no CDS, exon or intron lines in it (warning)", path.c_str());
+    }
+    for (const auto& path : o.evidence)
+        if (!extended::read_protein_fasta(path, ev.proteins, error)) {
+            cli::error(kTool, "%s", error.c_str());
+            return false;
+        }
+    if (ev.proteins.size() > 5000)
+        cli::error(kTool, "%zu proteins: aligning them all to every sequence takes a while (warning)",
+                   ev.proteins.size());
+    return true;
+}
+
+extended::Hints hints_for(const Options& o, const Evidence& ev, const std::string& name, const std::string& seq) {
+    extended::Hints hints;
+    auto it = ev.by_name.find(name);
+    if (it != ev.by_name.end()) hints = it->second;
+    if (!ev.proteins.empty()) {
+        extended::AlignReport r;
+        extended::Hints aligned = extended::align_proteins(seq, ev.proteins, extended::AlignOptions{}, r);
+        hints.items.insert(hints.items.end(), aligned.items.begin(), aligned.items.end());
+        std::fprintf(stderr, "%s: %s: %ld of %ld proteins matched (%ld regions, %ld segments, %ld introns)\n", kTool,
+                     name.c_str(), r.matched, r.proteins, r.regions, r.segments, r.introns);
+        if (r.matched == 0) cli::error(kTool, "%s: no protein matched this sequence (warning)", name.c_str());
+    }
+    hints.weights = o.weights;
+    return hints;
+}
+
 int predict(const Options& o) {
     extended::Model model;
     std::string error;
@@ -152,6 +219,9 @@ int predict(const Options& o) {
         cli::error(kTool, "%s", error.c_str());
         return 1;
     }
+    Evidence ev;
+    if (!read_evidence(o, ev)) return 1;
+    bool with_evidence = !o.hints.empty() || !o.evidence.empty();
     std::printf("##gff-version 3\n");
     long count = 0;
     for (const auto& path : o.files) {
@@ -161,14 +231,23 @@ int predict(const Options& o) {
             return 1;
         }
         for (const auto& [name, seq] : seqs) {
-            for (const auto& g : extended::predict_genes(seq, model)) {
+            extended::Hints hints = with_evidence ? hints_for(o, ev, name, seq) : extended::Hints{};
+            for (const auto& g : extended::predict_genes(seq, model, hints)) {
                 std::string id = "gene" + std::to_string(++count);
-                std::printf("%s\torvellacite\tgene\t%ld\t%ld\t%.2f\t%c\t.\tID=%s;start=%s;stop=%s\n", name.c_str(),
+                std::string support;
+                if (with_evidence) {
+                    long introns = static_cast<long>(std::count(g.intron_supported.begin(), g.intron_supported.end(), true));
+                    support = ";supported_introns=" + std::to_string(introns) + "/" + std::to_string(g.intron_supported.size());
+                }
+                std::printf("%s\torvellacite\tgene\t%ld\t%ld\t%.2f\t%c\t.\tID=%s;start=%s;stop=%s%s\n", name.c_str(),
                             g.first(), g.last(), g.score, g.strand, id.c_str(), g.has_start ? "yes" : "no",
-                            g.has_stop ? "yes" : "no");
-                for (const auto& e : g.exons)
-                    std::printf("%s\torvellacite\tCDS\t%ld\t%ld\t.\t%c\t%d\tParent=%s\n", name.c_str(), e.first, e.last,
+                            g.has_stop ? "yes" : "no", support.c_str());
+                for (const auto& e : g.exons) {
+                    std::printf("%s\torvellacite\tCDS\t%ld\t%ld\t.\t%c\t%d\tParent=%s", name.c_str(), e.first, e.last,
                                 g.strand, e.phase, id.c_str());
+                    if (with_evidence) std::printf(";support=%.2f", e.support);
+                    std::printf("\n");
+                }
             }
         }
     }
