@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -42,6 +43,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvellacite: unexpected argument '%s'\n%s", argv[argc == 2 ? 1 : 2], kUsage);
         return 2;
     }
-    platform::init();
+    platform::init(platform::window_front_end);
     return app::run_program();
 }

@@ -51,7 +51,11 @@ inline void plot(const Rect& r, int x, int y, int color) {
     v.fb[y * v.width + x] = u8(color);
 }
 
+// With drawing off the calls keep their state but write no pixels.
+bool drawing() { return video().draw; }
+
 void fill_rect(Rect r, int color) {
+    if (!drawing()) return;
     Rect c = clip_rect();
     r.x0 = std::max(r.x0, c.x0);
     r.y0 = std::max(r.y0, c.y0);
@@ -164,6 +168,7 @@ void setcolor(int color) { g.color = color & 15; }
 int getcolor() { return g.color; }
 
 void putpixel(int x, int y, int color) {
+    if (!drawing()) return;
     plot(clip_rect(), g.left + w16(x), g.top + w16(y), color & 15);
     video_touch();
 }
@@ -177,6 +182,7 @@ int getpixel(int x, int y) {
 
 // Bresenham: steps along the major axis, the error term decides the minor.
 void line(int x1, int y1, int x2, int y2) {
+    if (!drawing()) return;
     Rect r = clip_rect();
     int x = g.left + w16(x1), y = g.top + w16(y1);
     int xe = g.left + w16(x2), ye = g.top + w16(y2);
@@ -198,7 +204,7 @@ void line(int x1, int y1, int x2, int y2) {
 // centre itself.
 void circle(int xc, int yc, int radius) {
     radius = w16(radius);
-    if (radius < 0) return;
+    if (radius < 0 || !drawing()) return;
     Rect r = clip_rect();
     int cx = g.left + w16(xc), cy = g.top + w16(yc);
     int x = 0, y = radius, d = 1 - radius;
@@ -219,7 +225,7 @@ void circle(int xc, int yc, int radius) {
 // The 8 x 8 font, transparent background. With clipping on, a character
 // that does not lie wholly inside the viewport is left out.
 void outtextxy(int x, int y, const char* text) {
-    if (!text) return;
+    if (!text || !drawing()) return;
     Rect r = clip_rect();
     int cx = g.left + w16(x), cy = g.top + w16(y);
     for (const char* p = text; *p; ++p, cx += 8) {
@@ -233,7 +239,7 @@ void outtextxy(int x, int y, const char* text) {
 }
 
 void putimage(int left, int top, const void* image, int op) {
-    if (!image) return;
+    if (!image || !drawing()) return;
     const u8* p = static_cast<const u8*>(image);
     int width = (p[0] | p[1] << 8) + 1;
     int height = (p[2] | p[3] << 8) + 1;

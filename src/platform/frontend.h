@@ -28,7 +28,5 @@ class FrontEnd {
 FrontEnd& frontend();
 // A termination or hang-up signal has come.
 bool stop_requested();
-// The SDL2 window, or null when SDL2 is not built in or no display answers.
-std::unique_ptr<FrontEnd> make_sdl_frontend(int scale);
 
 }  // namespace platform::internal

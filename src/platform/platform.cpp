@@ -147,7 +147,7 @@ void init(const Settings& settings) {
     g_front.reset();
     bool reachable = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (display == "sdl" || (display.empty() && reachable)) {
-        g_front = internal::make_sdl_frontend(settings.scale);
+        if (settings.window) g_front = settings.window(settings.scale);
         if (!g_front && display == "sdl")
             std::fprintf(stderr, "orvellacite: no SDL display available; running headless\n");
     }
@@ -157,6 +157,7 @@ void init(const Settings& settings) {
     internal::video_reset(adapter == "vga" ? internal::Adapter::vga
                           : adapter == "ega" ? internal::Adapter::ega
                                              : internal::Adapter::ega64);
+    internal::video().draw = settings.draw;
     internal::bgi_reset();
     internal::keyboard_reset();
     internal::mouse_reset(mouse == "present" || (mouse.empty() && windowed));
@@ -167,8 +168,12 @@ void init(const Settings& settings) {
     type_ahead();  // "!" keys at the start are in the buffer from the start
 }
 
-void init() {
-    init(settings_from_env());
+void init() { init(WindowMaker{nullptr}); }
+
+void init(WindowMaker window) {
+    Settings settings = settings_from_env();
+    settings.window = window;
+    init(settings);
     // After SDL's start, so that its own handlers give way to these.
     std::signal(SIGTERM, on_stop_signal);
     std::signal(SIGINT, on_stop_signal);

@@ -1,11 +1,19 @@
 // The stand-in as a whole: set-up from the environment, the front end,
 // and the wait through which every input loop of the program blocks.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 #include "types.h"
 
 namespace platform {
+
+namespace internal {
+class FrontEnd;
+}
+// Opens a program's window at `scale` screen pixels a pixel; null when no
+// display answers.
+using WindowMaker = std::unique_ptr<internal::FrontEnd> (*)(int scale);
 
 // Reads the ORVELLACITE_* settings and starts the front end. Called once by
 // a program's main before anything else; calling it again resets the
@@ -13,6 +21,10 @@ namespace platform {
 // script, mouse, drives. A setting or key script that is not valid ends
 // the program with exit code 2 and a message naming it.
 void init();
+// The same for a program that can show a window: `window` opens it when the
+// display setting asks for one (or a display is reachable). Without a maker
+// the stand-in runs headless.
+void init(WindowMaker window);
 
 // Settings a program or a test may give instead of the environment.
 struct Settings {
@@ -25,6 +37,11 @@ struct Settings {
     std::string drives[26] = {"", "", "."};  // host folder of each drive, "" when absent;
                                              // C is the current directory
     char current_drive = 'C';
+    WindowMaker window = nullptr;  // the program's window, if it has one
+    // Drawing lands in the frame buffer. Off, the graphics calls keep their
+    // state (viewport, colours, result) but leave the pixels alone: for runs
+    // in which nobody looks at the screen.
+    bool draw = true;
 };
 Settings settings_from_env();
 void init(const Settings& settings);

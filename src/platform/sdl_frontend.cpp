@@ -1,12 +1,14 @@
 // The SDL2 front end: a window showing the frame buffer, the real keyboard
 // and mouse, and the speaker as a square wave.
+#include "platform/window.h"
+
 #include "platform/frontend.h"
 
 #ifndef ORV_HAVE_SDL2
 
-namespace platform::internal {
-std::unique_ptr<FrontEnd> make_sdl_frontend(int) { return nullptr; }
-}  // namespace platform::internal
+namespace platform {
+std::unique_ptr<internal::FrontEnd> window_front_end(int) { return nullptr; }
+}  // namespace platform
 
 #else
 
@@ -338,12 +340,14 @@ class SdlFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_sdl_frontend(int scale) {
-    auto fe = std::make_unique<SdlFrontEnd>();
+}  // namespace platform::internal
+
+namespace platform {
+std::unique_ptr<internal::FrontEnd> window_front_end(int scale) {
+    auto fe = std::make_unique<internal::SdlFrontEnd>();
     if (!fe->open(scale)) return nullptr;
     return fe;
 }
-
-}  // namespace platform::internal
+}  // namespace platform
 
 #endif

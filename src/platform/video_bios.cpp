@@ -16,7 +16,7 @@ int char_height(int screen_height) { return screen_height >= 480 ? 16 : screen_h
 // `lines` rows; 0 lines, or more than the rectangle holds, clears it.
 void scroll(const bios::REGS& r, int dir) {
     Video& v = video();
-    if (!v.graphics) return;
+    if (!v.graphics || !v.draw) return;
     int h = char_height(v.height);
     int rows = v.height / h, cols = v.width / 8;
     int top = r.h.ch, left = r.h.cl;

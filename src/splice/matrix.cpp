@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/datadir.h"
 #include "platform/dos.h"
@@ -34,6 +37,28 @@ enum { SPL_LINE_LIMIT = 190, SPL_BLOCK = 16 };
 // keeps at most 49 characters of the name).
 std::string spl_loaded_name;
 spl_weight_fn spl_loaded_fun = nullptr;
+
+// Each matrix file is parsed and weighted once per process: what a load
+// sets, kept by the file it came from (device, inode, size and time of the
+// last change, so that an edited file or another file of the same name is
+// read afresh) and the weight function.
+struct ParsedMatrix {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec changed;
+    spl_weight_fn weight_fun;
+    i16 mat[SPL_MAX_LENGTH][4];
+    float wes[SPL_MAX_LENGTH][4];
+    i16 length, n_all, cut_off;
+    float wmin, wmax, koeff;
+};
+std::vector<ParsedMatrix> spl_parsed;
+
+bool same_file(const ParsedMatrix& m, const struct stat& st, spl_weight_fn weight_fun) {
+    return m.weight_fun == weight_fun && m.device == st.st_dev && m.inode == st.st_ino && m.size == st.st_size &&
+           m.changed.tv_sec == st.st_mtim.tv_sec && m.changed.tv_nsec == st.st_mtim.tv_nsec;
+}
 
 // Byte to base index in "ATGC", either case, U as T; -1 elsewhere.
 constexpr std::array<signed char, 256> make_window_codes() {
@@ -77,6 +102,18 @@ void spl_load(const char* filename, spl_weight_fn weight_fun) {
 
     std::FILE* f = spl_open(filename);
     if (!f) spl_fatal(nullptr, filename, "cannot be opened");
+    struct stat st {};
+    const bool known = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    if (known)
+        for (const ParsedMatrix& m : spl_parsed)
+            if (same_file(m, st, weight_fun)) {
+                std::fclose(f);
+                std::memcpy(spl_mat, m.mat, sizeof spl_mat);
+                std::memcpy(spl_wes, m.wes, sizeof spl_wes);
+                spl_length = m.length, spl_n_all = m.n_all, spl_cut_off = m.cut_off;
+                spl_wmin = m.wmin, spl_wmax = m.wmax, spl_koeff = m.koeff;
+                return;
+            }
     spl_skip_line(f);
     int length = 0, unused = 0, n_all = 0, cut_off = 0;
     if (std::fscanf(f, " %d %d %d %d", &length, &unused, &n_all, &cut_off) != 4)
@@ -120,6 +157,12 @@ void spl_load(const char* filename, spl_weight_fn weight_fun) {
     }
     if (spl_wmax == spl_wmin) spl_fatal(nullptr, filename, "no base is significant: no score range");
     spl_koeff = static_cast<float>(100.0 / (static_cast<double>(spl_wmax) - spl_wmin));
+    if (!known) return;
+    ParsedMatrix m{st.st_dev, st.st_ino, st.st_size, st.st_mtim, weight_fun, {}, {}, spl_length, spl_n_all,
+                   spl_cut_off, spl_wmin, spl_wmax, spl_koeff};
+    std::memcpy(m.mat, spl_mat, sizeof spl_mat);
+    std::memcpy(m.wes, spl_wes, sizeof spl_wes);
+    spl_parsed.push_back(m);
 }
 
 }  // namespace

@@ -298,3 +298,38 @@ TEST(Bgi, TextModeEndsGraphics) {
 }
 
 }  // namespace
+
+// With drawing off every call keeps its state and answers as with drawing
+// on, and the frame buffer stays black.
+TEST(Bgi, DrawingOffKeepsTheStateAndLeavesThePixels) {
+    auto scene = [](bool draw) {
+        platform::Settings s;
+        s.display = "headless";
+        s.draw = draw;
+        platform::init(s);
+        i16 gd = bgi::DETECT, gm = 0;
+        bgi::initgraph(&gd, &gm, "");
+        std::vector<int> answers{bgi::graphresult(), gd, gm, bgi::getmaxx(), bgi::getmaxy()};
+        bgi::setviewport(10, 10, 300, 200, 1);
+        bgi::setviewport(10, 10, 700, 200, 1);  // refused: the first stays
+        answers.push_back(bgi::graphresult());
+        bgi::setcolor(0x1C);
+        answers.push_back(bgi::getcolor());
+        bgi::setfillstyle(bgi::SOLID_FILL, 3);
+        bgi::bar(5, 5, 50, 40);
+        bgi::line(0, 0, 400, 300);
+        bgi::circle(100, 100, 30);
+        bgi::putpixel(2, 2, 9);
+        bgi::outtextxy(60, 60, "ABC");
+        const u8 image[] = {7, 0, 0, 0, 0xFF, 0x0F, 0xF0, 0xAA};
+        bgi::putimage(20, 120, image, bgi::COPY_PUT);
+        bios::REGS r{};
+        r.h.ah = 0x06, r.h.al = 1, r.h.bh = 4, r.h.dh = 29, r.h.dl = 79;
+        bios::int86(0x10, &r, &r);
+        return std::make_pair(answers, lit());
+    };
+    const auto on = scene(true), off = scene(false);
+    EXPECT_EQ(off.first, on.first);
+    EXPECT_FALSE(on.second.empty());
+    EXPECT_TRUE(off.second.empty());
+}

@@ -19,6 +19,7 @@
 #include "platform/bgi.h"
 #include "platform/bios.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 #include "support/files.h"
 
 namespace {
@@ -140,7 +141,7 @@ void start_in_window(const std::string& display) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("ORVELLACITE_KEYS");
     unsetenv("ORVELLACITE_ADAPTER");
-    platform::init();
+    platform::init(platform::window_front_end);
     i16 gd = bgi::DETECT, gm = 0;
     bgi::initgraph(&gd, &gm, "");
 }

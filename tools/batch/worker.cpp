@@ -180,6 +180,7 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
         settings.current_drive = 'C';
     }
     settings.drives[WORK_DRIVE - 'A'] = work.string();
+    settings.draw = !opt.png_dir.empty();  // no pixels when no screenshot is asked for
     platform::init(settings);
     platform::set_data_dir(opt.data_dir.c_str());
 }
