@@ -212,6 +212,19 @@ public:
         return true;
     }
 
+    // Letters go on: a FASTA or bare record, or a flat entry's sequence.
+    bool in_letters() const { return in_loose_ || (in_entry_ && section_ == Section::sequence); }
+    // A flat entry's header or feature table.
+    bool in_entry_text() const { return in_entry_ && section_ != Section::sequence; }
+    // More of the letters line just read.
+    bool more_letters(const std::string& piece) {
+        if (in_loose_) {
+            add_letters(piece, &record().letters);
+            return true;
+        }
+        return sequence_line(piece);
+    }
+
 private:
     bool fasta_;
     std::vector<Record>* records_;
@@ -403,6 +416,106 @@ bool read_records(const std::string& text, bool fasta, std::vector<Record>* reco
         start = end + 1;
     }
     return reader.finish();
+}
+
+// ---- Records of a stream --------------------------------------------------
+
+struct RecordStream::State {
+    enum class Rest { none, letters, skip };
+    std::vector<Record> records;  // the record being read, and one just complete
+    Reader reader;
+    RecordStream::Sink* sink;
+    std::string line;            // the line being read, at most kLineMax bytes
+    Rest rest = Rest::none;      // what becomes of the rest of a long line
+    long number = 0;
+    std::size_t handed = 0;      // records handed on
+    State(bool fasta, RecordStream::Sink* s, Error* error) : reader(fasta, &records, error), sink(s) {}
+};
+
+RecordStream::RecordStream(bool fasta, Sink* sink) : state_(new State(fasta, sink, &error_)) {}
+
+RecordStream::~RecordStream() { delete state_; }
+
+bool RecordStream::hand_on(bool all) {
+    State& st = *state_;
+    while (!st.records.empty() && (all || st.records.size() > 1)) {
+        Record& r = st.records.front();
+        if (!r.letters.empty() && !st.sink->letters(st.handed, r, r.letters)) return false;
+        r.letters.clear();
+        if (!st.sink->record(st.handed++, std::move(r))) return false;
+        st.records.erase(st.records.begin());
+    }
+    if (!st.records.empty() && st.records.back().letters.size() >= kPieceLetters) {
+        Record& r = st.records.back();
+        if (!st.sink->letters(st.handed + st.records.size() - 1, r, r.letters)) return false;
+        r.letters.clear();
+    }
+    return true;
+}
+
+// The line held so far: a whole line, or the first piece of a long one.
+bool RecordStream::end_line() {
+    State& st = *state_;
+    bool ok = true;
+    if (st.rest == State::Rest::letters) {
+        while (!st.line.empty() && st.line.back() == '\r') st.line.pop_back();
+        ok = st.reader.more_letters(st.line);
+    } else if (st.rest == State::Rest::none) {
+        ok = st.reader.line(st.line, ++st.number);
+    }
+    st.line.clear();
+    st.rest = State::Rest::none;
+    return ok && hand_on(false);
+}
+
+bool RecordStream::feed(const char* data, std::size_t size) {
+    State& st = *state_;
+    const char* end = data + size;
+    while (data < end) {
+        const char* nl = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+        const char* stop = nl ? nl : end;
+        if (st.rest != State::Rest::skip) {
+            while (data < stop) {
+                std::size_t room = kLineMax - st.line.size();
+                std::size_t n = std::min(room, static_cast<std::size_t>(stop - data));
+                st.line.append(data, n);
+                data += n;
+                if (data == stop || st.line.size() < kLineMax) break;
+                // A long line: its first piece read as a line, then the rest as
+                // letters when it holds them, else passed over.
+                if (st.rest == State::Rest::none) {
+                    const bool entry_text = st.reader.in_entry_text();
+                    const bool title = st.line[0] == '>';
+                    if (!st.reader.line(st.line, ++st.number)) return false;
+                    st.rest = !title && !entry_text && st.reader.in_letters() ? State::Rest::letters
+                                                                                : State::Rest::skip;
+                    st.line.clear();
+                } else {
+                    // Keep closing carriage returns for the last piece.
+                    std::size_t keep = st.line.size();
+                    while (keep > 0 && st.line[keep - 1] == '\r') --keep;
+                    std::string tail = st.line.substr(keep);
+                    st.line.resize(keep);
+                    if (!st.reader.more_letters(st.line)) return false;
+                    st.line = tail;
+                }
+                if (!hand_on(false)) return false;
+                if (st.rest == State::Rest::skip) break;
+            }
+        }
+        data = stop;
+        if (nl) {
+            ++data;
+            if (!end_line()) return false;
+        }
+    }
+    return true;
+}
+
+bool RecordStream::finish() {
+    State& st = *state_;
+    if ((!st.line.empty() || st.rest == State::Rest::letters) && !end_line()) return false;
+    return st.reader.finish() && hand_on(true);
 }
 
 // ---- CDS features ---------------------------------------------------------

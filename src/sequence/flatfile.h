@@ -90,6 +90,44 @@ struct Error {
 // for text that breaks the flat-file layout.
 bool read_records(const std::string& text, bool fasta, std::vector<Record>* records, Error* error);
 
+// The records of a text fed in chunks of any size, read as read_records
+// reads them, each handed on as soon as it is complete. Memory stays
+// bounded: the letters go to `letters` in pieces of about kPieceLetters (the
+// record keeps none of them), and a line longer than kLineMax is read in
+// pieces when it holds letters, else cut there (a title keeps its first
+// kLineMax bytes, so its name, and the rest is skipped).
+class RecordStream {
+public:
+    static constexpr std::size_t kPieceLetters = 1 << 16;
+    static constexpr std::size_t kLineMax = 1 << 16;
+
+    struct Sink {
+        virtual ~Sink() = default;
+        // More letters of record number `index` (0-based, in text order).
+        virtual bool letters(std::size_t index, const Record& record, const std::string& piece) = 0;
+        // Record `index` is complete; all its letters were handed on.
+        virtual bool record(std::size_t index, Record&& record) = 0;
+    };
+
+    RecordStream(bool fasta, Sink* sink);
+    ~RecordStream();
+    RecordStream(const RecordStream&) = delete;
+    RecordStream& operator=(const RecordStream&) = delete;
+
+    // False on the first problem (in error()) or when the sink said stop.
+    bool feed(const char* data, std::size_t size);
+    // The end of the text.
+    bool finish();
+    const Error& error() const { return error_; }
+
+private:
+    struct State;
+    bool end_line();
+    bool hand_on(bool all);
+    State* state_;
+    Error error_;
+};
+
 // ---- CDS features ---------------------------------------------------------
 
 struct Cds {

@@ -114,7 +114,7 @@ struct WorkFolder {
 
 // Processes that run at once: no more than the processors, since more only
 // cost memory.
-int job_count(const BatchOptions& opt, size_t inputs) {
+int job_count(const BatchOptions& opt) {
     long processors = sysconf(_SC_NPROCESSORS_ONLN);
     int jobs = opt.jobs;
     if (processors > 0 && jobs > processors) {
@@ -122,59 +122,7 @@ int job_count(const BatchOptions& opt, size_t inputs) {
                      processors, processors);
         jobs = static_cast<int>(processors);
     }
-    return std::min<int>(jobs, static_cast<int>(inputs));
-}
-
-// Status of a finished worker process. A worker stopped by a stopping
-// signal (Ctrl-C to the process group, a file size limit) stops the run.
-int worker_status(int wstatus) {
-    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
-    int sig = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-    if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGXFSZ) {
-        cli::error(TOOL, "stopped by signal %d", sig);
-        return 128 + sig;
-    }
-    cli::error(TOOL, "a worker process ended abnormally");
-    return BATCH_DATA_ERROR;
-}
-
-// Runs the workers: one in this process, or `jobs` processes each with a
-// contiguous share of the inputs. Returns the first failing status.
-int run_workers(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::vector<std::string>& shots,
-                int jobs, const fs::path& work) {
-    if (jobs <= 1) return run_share(opt, inputs, shots, 0, inputs.size(), 0, work);
-    std::vector<pid_t> workers;
-    size_t n = inputs.size();
-    int status = BATCH_OK;
-    const pid_t parent = getpid();
-    for (int k = 0; k < jobs; k++) {
-        std::fflush(nullptr);
-        cleanup::block_signals();
-        pid_t pid = fork();
-        if (pid == 0) {
-            cleanup::child_started(parent);
-            int s = run_share(opt, inputs, shots, k * n / jobs, (k + 1) * n / jobs, k, work);
-            std::fflush(nullptr);
-            _exit(s);
-        }
-        if (pid > 0) cleanup::remember_child(pid);
-        cleanup::unblock_signals();
-        if (pid < 0) {
-            cli::error(TOOL, "cannot start a worker process: %s", std::strerror(errno));
-            status = BATCH_DATA_ERROR;
-            break;
-        }
-        workers.push_back(pid);
-    }
-    for (pid_t pid : workers) {
-        int wstatus = 0;
-        while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-        }
-        cleanup::forget_child(pid);
-        int s = worker_status(wstatus);
-        if (status == BATCH_OK) status = s;
-    }
-    return status;
+    return jobs;
 }
 
 }  // namespace
@@ -194,18 +142,22 @@ int run_batch(const BatchOptions& opt) {
     if (int status = work.make()) return status;
     OutputFiles outputs;
     if (int status = open_outputs(opt, &outputs)) return status;
-    if (int status = prepare_inputs(opt, work.path / "R", &inputs)) return status;
+    std::vector<Record> entries;
+    if (int status = read_entries(opt, &entries)) return status;
 
     set_up_platform(opt, work.path);
     graphdriver = 0;
     ini_okno();
-    int jobs = job_count(opt, inputs.files.size());
-    std::vector<std::string> shots = screenshot_names(inputs.files);
-    int status = run_workers(opt, inputs.files, shots, jobs, work.path);
-
-    std::vector<fs::path> dirs;
-    for (int k = 0; k < std::max(jobs, 1); k++) dirs.push_back(worker_folder(work.path, k));
-    if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, dirs);
+    // The inputs are read and handed out as they come, one batch at a time.
+    Dispatcher workers(opt, job_count(opt), work.path);
+    int status = workers.start();
+    if (status == BATCH_OK) {
+        status = stream_inputs(opt, work.path / "R", &inputs, &entries,
+                               [&workers](BatchInput&& input) { return workers.take(std::move(input)); });
+    }
+    int finished = workers.finish();
+    if (status == BATCH_OK) status = finished;
+    if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, workers.folders());
     return status;
 }
 

@@ -1,5 +1,6 @@
 #include "batch/inputs.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,28 +14,13 @@
 #include "batch/bankrecords.h"
 #include "batch/gff3.h"
 #include "common/cli.h"
+#include "sequence/flatfile.h"
 
 namespace fs = std::filesystem;
 
 namespace batch {
 
 namespace {
-
-// A record file, plain or gzip-compressed (zlib reads a plain file as it is).
-bool read_whole(const fs::path& path, std::string* text) {
-    errno = 0;
-    if (!fs::is_regular_file(path)) return false;
-    gzFile in = gzopen(path.c_str(), "rb");
-    if (!in) return false;
-    text->clear();
-    char buf[1 << 16];
-    int n;
-    while ((n = gzread(in, buf, sizeof buf)) > 0) text->append(buf, size_t(n));
-    int error = 0;
-    gzerror(in, &error);
-    gzclose(in);
-    return n == 0 && error == Z_OK;
-}
 
 // The first free name of `base`, `base_2`, `base_3` ...
 std::string unique_name(const std::string& base, std::set<std::string>* used) {
@@ -71,16 +57,23 @@ bool readable_kind(TextKind kind) {
            kind == TextKind::embl || kind == TextKind::plain;
 }
 
-// The letters of the records look like protein: few of them are bases.
-bool looks_like_protein(const std::vector<Record>& records) {
+// Letters and bases among them, for telling protein from DNA.
+struct LetterCount {
     long letters = 0, bases = 0;
-    for (const Record& r : records) {
-        for (char c : r.letters) {
+    void add(const std::string& text) {
+        for (char c : text) {
             letters++;
             bases += std::strchr("ACGTUN", c) != nullptr;
         }
     }
-    return letters >= 20 && bases < letters * 3 / 4;
+    // Few of the letters are bases.
+    bool protein() const { return letters >= 20 && bases < letters * 3 / 4; }
+};
+
+bool looks_like_protein(const std::vector<Record>& records) {
+    LetterCount count;
+    for (const Record& r : records) count.add(r.letters);
+    return count.protein();
 }
 
 std::string with_file(const std::string& file, const std::string& what) { return file + ": " + what; }
@@ -88,73 +81,218 @@ std::string with_file(const std::string& file, const std::string& what) { return
 // Letters the sequence reader takes as sequence: others become N.
 char reader_letter(char c) { return std::strchr("ACGTUMRWSYKVHDBXN", c) ? c : 'N'; }
 
-bool write_sequence_file(const fs::path& path, const std::string& name, const std::string& letters) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    // The context word FIL makes the reader take the title as the name line
-    // whatever the name holds (a name of few alphabet letters would read as
-    // sequence).
-    std::fprintf(f, ">%s FILE\n", name.c_str());
-    std::string line;
-    for (size_t i = 0; i < letters.size(); i += 60) {
-        line.clear();
-        for (size_t j = i; j < i + 60 && j < letters.size(); j++) line.push_back(reader_letter(letters[j]));
-        std::fprintf(f, "%s\n", line.c_str());
+// The windows of the records, cut as their letters are read and handed on
+// in order; with neither --tile nor a short record, the first
+// PASS_LETTERS_MAX letters.
+class RecordWindows : public flatfile::RecordStream::Sink {
+public:
+    RecordWindows(const BatchOptions& opt, std::set<std::string>* used, BatchInputs* inputs, const TakeInput& take)
+        : opt_(opt), used_(used), inputs_(inputs), take_(take) {
+        length_ = opt.tile_length > 0 ? opt.tile_length : PASS_LETTERS_MAX;
+        step_ = opt.tile_length > 0 ? opt.tile_length - opt.tile_overlap : 0;
     }
-    return std::fclose(f) == 0;
-}
 
-// The records of the files, then the bank entries, each with the name a
-// record without an identifier takes.
-using RecordSource = std::pair<std::vector<Record>, std::string>;
+    // The records of one source; `name` is the name of a record without an
+    // identifier.
+    void start_source(const std::string& given, const std::string& name) {
+        given_ = given;
+        source_name_ = name;
+        count_ = LetterCount{};
+        records_ = 0;
+    }
 
-int read_sources(const BatchOptions& opt, const std::vector<BatchInput>& files,
-                 std::vector<RecordSource>* sources) {
-    for (const BatchInput& file : files) {
-        std::string text, error;
-        std::vector<Record> records;
-        if (!read_whole(file.host, &text)) {
-            cli::error(TOOL, "cannot read %s%s%s", file.given.c_str(), errno ? ": " : "",
-                       errno ? std::strerror(errno) : "");
-            return BATCH_USAGE_ERROR;
+    bool letters(std::size_t index, const flatfile::Record& read, const std::string& piece) override {
+        if (!open_ || index != index_) {
+            flatfile::Record head = read;
+            head.letters.clear();
+            if (!start(index, head)) return false;
         }
-        TextKind kind = text_kind(text);
-        if (!readable_kind(kind)) {
-            cli::error(TOOL, "%s: %s; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA",
-                       file.given.c_str(), kind_name(kind));
-            return BATCH_USAGE_ERROR;
-        }
-        if (!read_records(text, &records, &error)) {
-            cli::error(TOOL, "%s: %s", file.given.c_str(), error.c_str());
-            return BATCH_USAGE_ERROR;
-        }
-        if (records.empty()) cli::error(TOOL, "%s: no records, nothing to analyse", file.given.c_str());
-        if (looks_like_protein(records)) {
-            cli::error(TOOL, "%s: looks like protein, not DNA: the analysis reads DNA", file.given.c_str());
-        }
-        sources->push_back({std::move(records), file.name});
+        return add(piece);
     }
-    if (!opt.entries.empty()) {
-        std::vector<Record> records;
-        std::string error;
-        if (!read_bank_entries(opt.bank, opt.entries, &records, &error)) {
-            cli::error(TOOL, "%s", error.c_str());
-            // A missing bank is a missing data file; the list is an input.
-            return error.rfind("no bank", 0) == 0 ? BATCH_DATA_ERROR : BATCH_USAGE_ERROR;
+
+    bool record(std::size_t index, flatfile::Record&& read) override {
+        if (!open_ || index != index_) {
+            if (!start(index, read)) return false;
         }
-        sources->push_back({std::move(records), "entry"});
+        return end();
     }
+
+    // A record read whole (a bank entry).
+    int whole(std::size_t index, Record&& r) {
+        open_ = true;
+        index_ = index;
+        record_ = std::move(r);
+        std::string letters;
+        letters.swap(record_.letters);
+        begin_record();
+        if (add(letters) && end()) return BATCH_OK;
+        return status_ ? status_ : BATCH_USAGE_ERROR;
+    }
+
+    // The source's warnings, once it is read.
+    void end_source() const {
+        if (records_ == 0) cli::error(TOOL, "%s: no records, nothing to analyse", given_.c_str());
+        if (count_.protein()) {
+            cli::error(TOOL, "%s: looks like protein, not DNA: the analysis reads DNA", given_.c_str());
+        }
+    }
+
+    int status() const { return status_; }
+    const std::string& error() const { return error_; }
+
+private:
+    bool start(std::size_t index, flatfile::Record& read) {
+        open_ = true;
+        index_ = index;
+        if (!record_of(read, &record_, &error_)) {
+            status_ = BATCH_USAGE_ERROR;
+            return false;
+        }
+        begin_record();
+        return true;
+    }
+
+    void begin_record() {
+        id_ = record_.id.empty() ? source_name_ : record_.id;
+        seqid_ = unique_name(gff3_seqid(id_), used_);
+        cds_ = direct_cds_intervals(record_);
+        held_.clear();
+        base_ = have_ = next_ = 0;
+        window_ = 0;
+        records_++;
+    }
+
+    bool add(const std::string& piece) {
+        count_.add(piece);
+        if (step_ == 0) {
+            // Only the first letters are analysed.
+            long room = std::max(0L, length_ - have_);
+            held_.append(piece, 0, static_cast<size_t>(std::min<long>(room, static_cast<long>(piece.size()))));
+            have_ += static_cast<long>(piece.size());
+            return true;
+        }
+        held_ += piece;
+        have_ += static_cast<long>(piece.size());
+        // A window ends before the last letter read: it is no last window.
+        while (have_ > next_ + length_) {
+            if (!hand_on(next_, length_, -1)) return false;
+            next_ += step_;
+            long drop = std::min(next_, have_ - length_) - base_;
+            if (drop > 0) {
+                held_.erase(0, static_cast<size_t>(drop));
+                base_ += drop;
+            }
+        }
+        return true;
+    }
+
+    bool end() {
+        open_ = false;
+        long total = have_;
+        Window last{0, std::min(total, length_)};
+        if (step_ == 0 && total > PASS_LETTERS_MAX) {
+            cli::error(TOOL, "%s: %ld letters, only the first 9998 are analysed (see --tile)", id_.c_str(), total);
+        }
+        if (step_ > 0 && total > length_) last = {total - length_, length_};
+        if (!hand_on(last.offset, last.length, total)) return false;
+        record_.letters.clear();
+        inputs_->records.push_back({seqid_, last.offset + last.length, total, std::move(record_)});
+        return true;
+    }
+
+    // The window [offset, offset + length) of the record, with the record's
+    // length when it is known.
+    bool hand_on(long offset, long length, long total) {
+        BatchInput input;
+        input.name = id_;
+        if (window_ > 0 || total < 0 || (step_ > 0 && total > length_)) {
+            input.name += ":" + std::to_string(offset + 1) + "-" + std::to_string(offset + length);
+        }
+        input.letters = held_.substr(static_cast<size_t>(offset - base_), static_cast<size_t>(length));
+        for (const Interval& c : cds_) {
+            long a = std::max(c.first - offset, 1L);
+            long b = std::min(c.last - offset, length);
+            if (a <= b) input.cds_map.push_back({static_cast<int>(a), static_cast<int>(b)});
+        }
+        input.seqid = seqid_;
+        input.offset = offset;
+        input.record_length = total;
+        input.record = static_cast<int>(inputs_->records.size());
+        input.window = window_++;
+        status_ = take_(std::move(input));
+        return status_ == BATCH_OK;
+    }
+
+    const BatchOptions& opt_;
+    std::set<std::string>* used_;
+    BatchInputs* inputs_;
+    const TakeInput& take_;
+    long length_, step_;
+    std::string given_, source_name_;
+    LetterCount count_;
+    long records_ = 0;
+    bool open_ = false;      // a record is being read
+    std::size_t index_ = 0;  // its number in its source
+    Record record_;          // its identifier and CDS
+    std::string id_, seqid_;
+    std::vector<Interval> cds_;
+    std::string held_;       // its letters from base_ on
+    long base_ = 0, have_ = 0, next_ = 0;
+    int window_ = 0;
+    int status_ = BATCH_OK;
+    std::string error_;
+};
+
+// The text of an input, plain or gzip-compressed (zlib reads a plain file as
+// it is), fed to the reader of its records.
+int stream_file(const BatchInput& file, RecordWindows* windows) {
+    errno = 0;
+    gzFile in = file.fd >= 0 ? gzdopen(file.fd, "rb") : gzopen(file.host.c_str(), "rb");
+    if (!in || (file.fd < 0 && !fs::is_regular_file(file.host))) {
+        if (in) gzclose(in);
+        cli::error(TOOL, "cannot read %s%s%s", file.given.c_str(), errno ? ": " : "", errno ? std::strerror(errno) : "");
+        return BATCH_USAGE_ERROR;
+    }
+    windows->start_source(file.given, file.name);
+    flatfile::RecordStream stream(true, windows);
+    // The first bytes tell the kind of text.
+    constexpr size_t HEAD = 1 << 20;
+    std::string buf(HEAD, '\0');
+    size_t head = 0;
+    int n = 0;
+    while (head < HEAD && (n = gzread(in, buf.data() + head, static_cast<unsigned>(HEAD - head))) > 0) head += size_t(n);
+    buf.resize(head);
+    int status = BATCH_OK;
+    TextKind kind = text_kind(buf);
+    if (n >= 0 && !readable_kind(kind)) {
+        cli::error(TOOL, "%s: %s; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA",
+                   file.given.c_str(), kind_name(kind));
+        status = BATCH_USAGE_ERROR;
+    }
+    bool fed = n >= 0 && status == BATCH_OK && stream.feed(buf.data(), buf.size());
+    while (fed && (n = gzread(in, buf.data(), static_cast<unsigned>(HEAD))) > 0) fed = stream.feed(buf.data(), size_t(n));
+    int error = Z_OK;
+    gzerror(in, &error);
+    gzclose(in);
+    if (status != BATCH_OK) return status;
+    if (windows->status() != BATCH_OK) {
+        if (!windows->error().empty()) cli::error(TOOL, "%s: %s", file.given.c_str(), windows->error().c_str());
+        return windows->status();
+    }
+    if (n < 0 || error != Z_OK) {
+        cli::error(TOOL, "cannot read %s", file.given.c_str());
+        return BATCH_USAGE_ERROR;
+    }
+    if (!fed || !stream.finish()) {
+        if (windows->status() != BATCH_OK) {
+            if (!windows->error().empty()) cli::error(TOOL, "%s: %s", file.given.c_str(), windows->error().c_str());
+            return windows->status();
+        }
+        cli::error(TOOL, "%s: line %ld: %s", file.given.c_str(), stream.error().line, stream.error().message.c_str());
+        return BATCH_USAGE_ERROR;
+    }
+    windows->end_source();
     return BATCH_OK;
-}
-
-// The windows of a record that are analysed: the tiles asked for, else the
-// first PASS_LETTERS_MAX letters.
-std::vector<Window> analysed_windows(const BatchOptions& opt, const std::string& id, long total) {
-    if (opt.tile_length > 0) return tile_windows(total, opt.tile_length, opt.tile_overlap);
-    if (total > PASS_LETTERS_MAX) {
-        cli::error(TOOL, "%s: %ld letters, only the first 9998 are analysed (see --tile)", id.c_str(), total);
-    }
-    return {{0, std::min<long>(total, PASS_LETTERS_MAX)}};
 }
 
 }  // namespace
@@ -210,6 +348,22 @@ TextKind text_kind(const std::string& text) {
     return TextKind::plain;
 }
 
+bool write_sequence_file(const fs::path& path, const std::string& name, const std::string& letters) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    // The context word FIL makes the reader take the title as the name line
+    // whatever the name holds (a name of few alphabet letters would read as
+    // sequence).
+    std::fprintf(f, ">%s FILE\n", name.c_str());
+    std::string line;
+    for (size_t i = 0; i < letters.size(); i += 60) {
+        line.clear();
+        for (size_t j = i; j < i + 60 && j < letters.size(); j++) line.push_back(reader_letter(letters[j]));
+        std::fprintf(f, "%s\n", line.c_str());
+    }
+    return std::fclose(f) == 0;
+}
+
 std::string plain_input_warning(const std::string& file, const std::string& bytes) {
     TextKind kind = text_kind(bytes);
     if (kind == TextKind::gzip) {
@@ -254,9 +408,13 @@ int check_inputs(const BatchOptions& opt, BatchInputs* inputs) {
         // read here only when it is looked at for warnings.
         std::string bytes;
         bool ok = true;
-        if (!regular || !records_mode(opt)) {
+        // With records_mode, a pipe is read as it is streamed.
+        if (!records_mode(opt)) {
             errno = 0;
             ok = read_stream(f, &bytes);
+        } else if (!regular) {
+            input.fd = dup(fileno(f));
+            ok = input.fd >= 0;
         }
         int read_errno = errno;
         if (f != stdin) std::fclose(f);
@@ -281,14 +439,26 @@ int check_inputs(const BatchOptions& opt, BatchInputs* inputs) {
     return BATCH_OK;
 }
 
-int prepare_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inputs) {
+int read_entries(const BatchOptions& opt, std::vector<Record>* entries) {
+    if (opt.entries.empty()) return BATCH_OK;
+    std::string error;
+    if (!read_bank_entries(opt.bank, opt.entries, entries, &error)) {
+        cli::error(TOOL, "%s", error.c_str());
+        // A missing bank is a missing data file; the list is an input.
+        return error.rfind("no bank", 0) == 0 ? BATCH_DATA_ERROR : BATCH_USAGE_ERROR;
+    }
+    return BATCH_OK;
+}
+
+int stream_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inputs, std::vector<Record>* entries,
+                  const TakeInput& take) {
     std::set<std::string> used;
     std::error_code ec;
     fs::create_directories(dir, ec);
     // Inputs read from a pipe become files of the work folder.
     for (size_t k = 0; k < inputs->files.size(); k++) {
         BatchInput& file = inputs->files[k];
-        if (file.regular) continue;
+        if (file.regular || file.fd >= 0) continue;
         file.host = dir / ("IN" + std::to_string(k) + ".SEQ");
         std::FILE* f = std::fopen(file.host.c_str(), "wb");
         bool ok = f && std::fwrite(file.held.data(), 1, file.held.size(), f) == file.held.size();
@@ -299,47 +469,20 @@ int prepare_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* in
         std::string().swap(file.held);
     }
     if (!records_mode(opt)) {
-        for (BatchInput& file : inputs->files) file.seqid = unique_name(gff3_seqid(file.name), &used);
+        for (BatchInput& file : inputs->files) {
+            file.seqid = unique_name(gff3_seqid(file.name), &used);
+            if (int status = take(BatchInput(file))) return status;
+        }
         return BATCH_OK;
     }
-    std::vector<RecordSource> sources;
-    if (int status = read_sources(opt, inputs->files, &sources)) return status;
-    std::vector<BatchInput> files;
-    for (auto& [records, file_name] : sources) {
-        for (Record& r : records) {
-            std::string id = r.id.empty() ? file_name : r.id;
-            std::string seqid = unique_name(gff3_seqid(id), &used);
-            long total = static_cast<long>(r.letters.size());
-            std::vector<Window> windows = analysed_windows(opt, id, total);
-            int record = static_cast<int>(inputs->records.size());
-            for (size_t w = 0; w < windows.size(); w++) {
-                BatchInput input;
-                input.name = id;
-                if (windows.size() > 1) {
-                    input.name += ":" + std::to_string(windows[w].offset + 1) + "-" +
-                                  std::to_string(windows[w].offset + windows[w].length);
-                }
-                input.host = dir / ("R" + std::to_string(files.size()) + ".SEQ");
-                if (!write_sequence_file(input.host, input.name,
-                                         r.letters.substr(windows[w].offset, windows[w].length))) {
-                    cli::error(TOOL, "cannot write %s: %s", input.host.c_str(), std::strerror(errno));
-                    return BATCH_USAGE_ERROR;
-                }
-                for (const Interval& c : direct_cds_intervals(r)) {
-                    long a = std::max(c.first - windows[w].offset, 1L);
-                    long b = std::min(c.last - windows[w].offset, windows[w].length);
-                    if (a <= b) input.cds_map.push_back({static_cast<int>(a), static_cast<int>(b)});
-                }
-                input.seqid = seqid;
-                input.offset = windows[w].offset;
-                input.record_length = total;
-                input.record = record;
-                input.window = static_cast<int>(w);
-                files.push_back(std::move(input));
-            }
-            long analysed = windows.back().offset + windows.back().length;
-            r.letters.clear();
-            inputs->records.push_back({seqid, analysed, std::move(r)});
+    RecordWindows windows(opt, &used, inputs, take);
+    for (const BatchInput& file : inputs->files) {
+        if (int status = stream_file(file, &windows)) return status;
+    }
+    if (!opt.entries.empty()) {
+        windows.start_source(opt.entries, "entry");
+        for (size_t k = 0; k < entries->size(); k++) {
+            if (int status = windows.whole(k, std::move((*entries)[k]))) return status;
         }
     }
     bool annotated = std::any_of(inputs->records.begin(), inputs->records.end(),
@@ -348,7 +491,6 @@ int prepare_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* in
         cli::error(TOOL, "--compare: no GenBank or EMBL record with a feature table in the files");
         return BATCH_USAGE_ERROR;
     }
-    inputs->files = std::move(files);
     return BATCH_OK;
 }
 

@@ -3,6 +3,7 @@
 // a sequence file of its own. Each knows where its letters sit in its record.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,10 @@ struct BatchInput {
     bool regular = true;         // a regular file, read where it is
     std::string held;            // the bytes of an input that is no regular file
                                  // (standard input, a pipe), until written to the work folder
+    int fd = -1;                 // with records_mode, an open input that is no regular file
+    std::string letters;         // a window's letters (records mode): the worker writes
+                                 // them as its sequence file just before its passes
+    std::string shot;            // the name of its screenshots (see screenshot_names)
 };
 
 // A record the inputs were cut from, without its letters: the outputs that
@@ -34,6 +39,7 @@ struct BatchInput {
 struct InputRecord {
     std::string seqid;  // GFF3 name of the record
     long analysed;      // letters analysed from its start
+    long length;        // letters of the record
     Record record;
 };
 
@@ -60,11 +66,25 @@ std::string plain_input_warning(const std::string& file, const std::string& byte
 // Returns an exit status; errors are reported on standard error.
 int check_inputs(const BatchOptions& opt, BatchInputs* inputs);
 
-// Names the inputs' records for GFF3; inputs held in memory are written into
-// `dir`. With records_mode, every record (each window of a long one) is
-// written as a sequence file into `dir` and the inputs become those files; a
-// file in a format the records reader does not know is refused. Returns an exit status; errors are reported on
-// standard error.
-int prepare_inputs(const BatchOptions& opt, const std::filesystem::path& dir, BatchInputs* inputs);
+// Hands the inputs to `take` one at a time, in input order, each named for
+// GFF3 (inputs held in memory are written into `dir` first). With
+// records_mode, every window of every record is handed on as the files are
+// read, with its letters, so that memory holds one window and one piece of
+// a record whatever the input's size; the records, without their letters,
+// are added to `inputs->records` as they end. A file in a format the records
+// reader does not know is refused. `entries` (see read_entries) come
+// last. Returns an exit status (the first from
+// `take`, when it stops); errors are reported on standard error.
+using TakeInput = std::function<int(BatchInput&&)>;
+int stream_inputs(const BatchOptions& opt, const std::filesystem::path& dir, BatchInputs* inputs,
+                  std::vector<Record>* entries, const TakeInput& take);
+
+// The bank entries of the entry list, read through the platform layer
+// (which they set up anew), so before the run sets it up for the passes.
+// Returns an exit status; errors are reported on standard error.
+int read_entries(const BatchOptions& opt, std::vector<Record>* entries);
+
+// The letters as a sequence file the user-sequence run reads, titled `name`.
+bool write_sequence_file(const std::filesystem::path& path, const std::string& name, const std::string& letters);
 
 }  // namespace batch

@@ -134,19 +134,27 @@ std::vector<bool> models_kept(const std::vector<ModelPlace>& models,
         if (distance[a] != distance[b]) return distance[a] > distance[b];
         return models[a].pass_no < models[b].pass_no;
     });
-    std::vector<size_t> chosen;
+    // The chosen models of each record and strand by the start of their
+    // span: one that overlaps [a, b] starts within the longest span before a.
+    std::map<std::pair<std::string, char>, std::multimap<long, size_t>> chosen;
+    long longest = 0;
     for (size_t i : order) {
         auto [a, b] = span(models[i]);
-        for (size_t j : chosen) {
-            const ModelPlace &x = models[i], &y = models[j];
+        longest = std::max(longest, b - a);
+    }
+    for (size_t i : order) {
+        const ModelPlace& x = models[i];
+        auto [a, b] = span(x);
+        auto& near = chosen[{x.seqid, x.strand}];
+        for (auto it = near.lower_bound(a - longest); it != near.end() && it->first <= b; ++it) {
+            const ModelPlace& y = models[it->second];
             auto [c, d] = span(y);
-            if (x.seqid == y.seqid && x.strand == y.strand && (x.pass_no - 1) / 2 != (y.pass_no - 1) / 2 &&
-                a <= d && c <= b) {
+            if ((x.pass_no - 1) / 2 != (y.pass_no - 1) / 2 && a <= d && c <= b) {
                 kept[i] = false;
                 break;
             }
         }
-        if (kept[i]) chosen.push_back(i);
+        if (kept[i]) near.insert({a, i});
     }
     return kept;
 }

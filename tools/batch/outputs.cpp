@@ -24,6 +24,8 @@ namespace {
 constexpr const char* GFF3_PART = "PART.GFF";
 constexpr const char* PROTEINS_PART = "PART.FA";
 constexpr const char* GENES_PART = "PART.GEN";
+// A GFF3 part line standing for the sequence-region line of a record.
+constexpr const char* REGION_MARK = "#region ";
 
 // A host path made absolute with every link followed, also a link whose
 // target does not exist yet (writing through it would make that target).
@@ -68,6 +70,26 @@ bool append_file(std::FILE* out, const fs::path& path) {
     }
     std::fclose(in);
     return ok;
+}
+
+// Copies the GFF3 part at `path` to the end of `out`, with the records'
+// sequence-region lines in place of their marks.
+bool append_gff3(std::FILE* out, const fs::path& path, const std::vector<InputRecord>& records) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    const size_t mark = std::strlen(REGION_MARK);
+    bool ok = true;
+    while (std::getline(in, line)) {
+        if (line.compare(0, mark, REGION_MARK) == 0) {
+            size_t r = std::stoul(line.substr(mark));
+            line = r < records.size() ? gff3_sequence_region(records[r].seqid, records[r].length) : "";
+        } else {
+            line += "\n";
+        }
+        if (std::fputs(line.c_str(), out) < 0 && !line.empty()) ok = false;
+    }
+    return ok && !in.bad();
 }
 
 // The output `path`: `head`, then the part `part` of every worker folder.
@@ -214,8 +236,11 @@ void OutputParts::add_pass(const BatchInput& input, const app::PassInfo& info) {
     PassFound found = collect_pass(info, input.seqid, input.offset);
     int pass_no = input.window * 2 + (info.strand == app::Strand::direct ? 1 : 2);
     if (gff3_) {
-        long length = input.record_length > 0 ? input.record_length : info.length;
-        if (info.strand == app::Strand::direct && input.window == 0 && length > 0) {
+        long length = input.record_length != 0 ? input.record_length : info.length;
+        if (info.strand == app::Strand::direct && input.window == 0 && length < 0) {
+            // A record still being read: its length is put in when the parts are joined.
+            std::fprintf(gff3_, "%s%d\n", REGION_MARK, input.record);
+        } else if (info.strand == app::Strand::direct && input.window == 0 && length > 0) {
             std::fputs(gff3_sequence_region(input.seqid, length).c_str(), gff3_);
         }
         std::fputs(gff3_pass(found, pass_no).c_str(), gff3_);
@@ -244,9 +269,14 @@ int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector
                                       opt.proteins.empty() ? "" : PROTEINS_PART)) {
         return status;
     }
-    if (!opt.gff3.empty() &&
-        !join_parts(opt.gff3, output_stream(opt.gff3, files->gff3), gff3_header(), GFF3_PART, dirs)) {
-        return BATCH_USAGE_ERROR;
+    if (!opt.gff3.empty()) {
+        std::FILE* out = output_stream(opt.gff3, files->gff3);
+        bool ok = std::fputs(gff3_header().c_str(), out) >= 0;
+        for (const fs::path& d : dirs) ok = ok && append_gff3(out, d / GFF3_PART, records);
+        if (!ok) {
+            cli::error(TOOL, "cannot write %s", opt.gff3.c_str());
+            return BATCH_USAGE_ERROR;
+        }
     }
     if (!opt.proteins.empty() &&
         !join_parts(opt.proteins, output_stream(opt.proteins, files->proteins), "", PROTEINS_PART, dirs)) {

@@ -6,6 +6,26 @@
 
 namespace batch {
 
+bool record_of(flatfile::Record& r, Record* record, std::string* error) {
+    const bool flat = r.format == flatfile::Format::genbank || r.format == flatfile::Format::embl;
+    *record = Record{r.name, std::move(r.letters), flat, {}};
+    for (const flatfile::Cds& c : flatfile::cds_features(r)) {
+        if (c.pseudo) continue;
+        if (!c.readable) {
+            *error = "line " + std::to_string(c.line) + ": unreadable location " + c.location;
+            return false;
+        }
+        Cds cds{{}, false};
+        for (const flatfile::Part& p : c.parts) {
+            cds.complement = cds.complement || p.minus;
+            if (p.kind == flatfile::PartKind::range && !p.remote)
+                cds.parts.push_back({std::min(p.first, p.last), std::max(p.first, p.last)});
+        }
+        if (!cds.parts.empty()) record->cds.push_back(cds);
+    }
+    return true;
+}
+
 bool read_records(const std::string& text, std::vector<Record>* records, std::string* error) {
     std::vector<flatfile::Record> read;
     flatfile::Error e;
@@ -14,22 +34,8 @@ bool read_records(const std::string& text, std::vector<Record>* records, std::st
         return false;
     }
     for (flatfile::Record& r : read) {
-        const bool flat = r.format == flatfile::Format::genbank || r.format == flatfile::Format::embl;
-        Record record{r.name, std::move(r.letters), flat, {}};
-        for (const flatfile::Cds& c : flatfile::cds_features(r)) {
-            if (c.pseudo) continue;
-            if (!c.readable) {
-                *error = "line " + std::to_string(c.line) + ": unreadable location " + c.location;
-                return false;
-            }
-            Cds cds{{}, false};
-            for (const flatfile::Part& p : c.parts) {
-                cds.complement = cds.complement || p.minus;
-                if (p.kind == flatfile::PartKind::range && !p.remote)
-                    cds.parts.push_back({std::min(p.first, p.last), std::max(p.first, p.last)});
-            }
-            if (!cds.parts.empty()) record.cds.push_back(cds);
-        }
+        Record record;
+        if (!record_of(r, &record, error)) return false;
         records->push_back(std::move(record));
     }
     return true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sequence/flatfile.h"
+
 namespace batch {
 
 struct Interval {
@@ -23,6 +25,10 @@ struct Record {
     std::vector<Cds> cds; // coding features, pseudogenes left out
     std::string name = {};  // a bank entry's LOCUS/ID name, for pictures; empty: the id
 };
+
+// The record of a flat-file reader's record, its letters moved; false, with
+// the line and the reason in `error`, when a CDS location is unreadable.
+bool record_of(flatfile::Record& read, Record* record, std::string* error);
 
 // Splits `text` into its records (read by the flat-file reader of
 // src/sequence). A CDS keeps the ranges of its location on this entry;

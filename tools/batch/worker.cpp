@@ -1,5 +1,7 @@
 #include "batch/worker.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include "app/userrun.h"
 #include "batch/outputs.h"
 #include "common/atomic_file.h"
+#include "common/cleanup.h"
 #include "common/cli.h"
 #include "platform/datadir.h"
 #include "platform/dos.h"
@@ -32,7 +35,7 @@ constexpr char WORK_DRIVE = 'Z';
 std::string worker_name(int k) { return "W" + std::to_string(k); }
 
 // An input's name as a file name of the screenshot folder (see
-// screenshot_names).
+// screenshot_name).
 std::string shot_stem(const std::string& name) {
     std::string stem;
     for (char c : name) {
@@ -54,30 +57,26 @@ std::string shot_stem(const std::string& name) {
     return stem;
 }
 
-// The run of one share. It owns everything the share writes: the results
-// part (the user-sequence run's FWRITE) and the output parts.
+std::string batch_name(size_t n) { return "B" + std::to_string(n); }
+
+// The run of one worker: the passes over the inputs of each batch it is
+// given. It owns everything a batch writes: the results part (the
+// user-sequence run's FWRITE) and the output parts, in the batch's folder.
 class Worker {
 public:
-    Worker(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::vector<std::string>& shots,
-           int k, const fs::path& work)
+    Worker(const BatchOptions& opt, int k, const fs::path& work)
         : opt_(opt),
-          inputs_(inputs),
-          shots_(shots),
+          work_(work),
           host_dir_(worker_folder(work, k)),
           dos_dir_(std::string(1, WORK_DRIVE) + ":\\" + worker_name(k) + "\\"),
-          progress_(extra_outputs_wanted(opt) && isatty(2) && inputs.size() > 1) {}
-
-    int run(size_t first, size_t last) {
-        int status = open();
-        app::UserRunHooks hooks;
-        hooks.after_pass = [this](const app::PassInfo& pass) { after_pass(pass); };
-        hooks.direct_only = opt_.direct_only;
-        for (size_t i = first; i < last && status == BATCH_OK; i++) status = analyse(i, hooks);
-        return close(status);
+          progress_(extra_outputs_wanted(opt) && isatty(2)) {
+        hooks_.after_pass = [this](const app::PassInfo& pass) { after_pass(pass); };
+        hooks_.direct_only = opt_.direct_only;
     }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
-private:
-    // The dictionary the passes read, and the parts they write.
+    // The dictionary the passes read.
     int open() {
         std::error_code ec;
         fs::create_directory(host_dir_, ec);
@@ -86,47 +85,78 @@ private:
             cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk");
             return BATCH_DATA_ERROR;
         }
-        FWRITE = dos::fopen((dos_dir_ + RESULTS_PART).c_str(), "w");
+        return BATCH_OK;
+    }
+
+    // Batch `number`, whose first input is input `first` of the run.
+    int run(const std::vector<BatchInput>& batch, size_t number, size_t first) {
+        fs::path dir = work_ / batch_name(number);
+        std::error_code ec;
+        fs::create_directory(dir, ec);
+        int status = open_parts(dir, std::string(1, WORK_DRIVE) + ":\\" + batch_name(number) + "\\");
+        for (size_t i = 0; i < batch.size() && status == BATCH_OK; i++) status = analyse(batch[i], first + i);
+        return close_parts(dir, status);
+    }
+
+    void close() {
+        if (FRR) std::fclose(FRR);
+        FRR = nullptr;
+        if (progress_shown_) std::fputc('\n', stderr);
+        progress_shown_ = false;
+    }
+
+private:
+    int open_parts(const fs::path& dir, const std::string& dos_dir) {
+        FWRITE = dos::fopen((dos_dir + RESULTS_PART).c_str(), "w");
         if (!FWRITE) {
-            cli::error(TOOL, "cannot create a results part in %s: %s", host_dir_.c_str(), std::strerror(errno));
+            cli::error(TOOL, "cannot create a results part in %s: %s", dir.c_str(), std::strerror(errno));
             return BATCH_USAGE_ERROR;
         }
-        if (!parts_.open(opt_, host_dir_)) {
-            cli::error(TOOL, "cannot create the output parts in %s", host_dir_.c_str());
+        if (!parts_.open(opt_, dir)) {
+            cli::error(TOOL, "cannot create the output parts in %s", dir.c_str());
             return BATCH_USAGE_ERROR;
         }
         return BATCH_OK;
     }
 
-    // The passes over input `index`, linked into the worker folder as IN.SEQ.
-    int analyse(size_t index, const app::UserRunHooks& hooks) {
-        current_ = index;
+    // The passes over one input: a window's letters written as IN.SEQ of the
+    // worker folder just before them and removed after, or a file linked
+    // there.
+    int analyse(const BatchInput& input, size_t index) {
+        current_ = &input;
         if (progress_) {
-            std::fprintf(stderr, "\r%s: %zu of %zu", TOOL, index + 1, inputs_.size());
+            std::fprintf(stderr, "\r%s: %zu", TOOL, index + 1);
             std::fflush(stderr);
             progress_shown_ = true;
         }
-        const BatchInput& input = inputs_[index];
+        const fs::path seq = host_dir_ / "IN.SEQ";
         std::error_code ec;
-        fs::remove(host_dir_ / "IN.SEQ", ec);
-        fs::create_symlink(input.host, host_dir_ / "IN.SEQ", ec);
+        fs::remove(seq, ec);
+        bool ready;
+        if (input.host.empty()) {
+            ready = write_sequence_file(seq, input.name, input.letters);
+        } else {
+            fs::create_symlink(input.host, seq, ec);
+            ready = !ec;
+        }
         int status = BATCH_OK;
-        app::UserRunHooks input_hooks = hooks;
+        app::UserRunHooks input_hooks = hooks_;
         input_hooks.direct_cds = input.cds_map;
-        if (ec || !app::run_user_sequence((dos_dir_ + "IN.SEQ").c_str(), input.name.c_str(), input_hooks)) {
-            cli::error(TOOL, "cannot read %s", input.host.c_str());
+        if (!ready || !app::run_user_sequence((dos_dir_ + "IN.SEQ").c_str(), input.name.c_str(), input_hooks)) {
+            cli::error(TOOL, "cannot read %s", input.host.empty() ? seq.c_str() : input.host.c_str());
             status = BATCH_USAGE_ERROR;
         }
+        fs::remove(seq, ec);
         if (shot_failed_) status = BATCH_USAGE_ERROR;
         close_okno();
         return status;
     }
 
-    // A screenshot that cannot be written fails the share after this file.
+    // A screenshot that cannot be written fails the batch after this input.
     void after_pass(const app::PassInfo& pass) {
         if (!opt_.png_dir.empty() && !shot_failed_) {
             const char* strand = pass.strand == app::Strand::direct ? "direct" : "inverted";
-            std::string path = (fs::path(opt_.png_dir) / (shots_[current_] + "." + strand + ".png")).string();
+            std::string path = (fs::path(opt_.png_dir) / (current_->shot + "." + strand + ".png")).string();
             atomic_file::AtomicFile shot;
             std::string error;
             if (!shot.open(path, &error) || !platform::write_png(shot.temp_path()) || !shot.commit(&error)) {
@@ -134,39 +164,167 @@ private:
                 shot_failed_ = true;
             }
         }
-        parts_.add_pass(inputs_[current_], pass);
+        parts_.add_pass(*current_, pass);
     }
 
-    // Closes what open() opened; a part that cannot be written completely
-    // fails a share that went well.
-    int close(int status) {
-        if (FRR) std::fclose(FRR);
-        FRR = nullptr;
+    // Closes the parts; a part that cannot be written completely fails a
+    // batch that went well.
+    int close_parts(const fs::path& dir, int status) {
         if (FWRITE && std::fclose(FWRITE) != 0 && status == BATCH_OK) {
-            cli::error(TOOL, "cannot write a results part in %s: %s", host_dir_.c_str(), std::strerror(errno));
+            cli::error(TOOL, "cannot write a results part in %s: %s", dir.c_str(), std::strerror(errno));
             status = BATCH_USAGE_ERROR;
         }
         FWRITE = nullptr;
-        bool parts_written = parts_.close();
-        if (progress_shown_) std::fputc('\n', stderr);
-        if (!parts_written && status == BATCH_OK) {
-            cli::error(TOOL, "cannot write the output parts in %s", host_dir_.c_str());
+        if (!parts_.close() && status == BATCH_OK) {
+            cli::error(TOOL, "cannot write the output parts in %s", dir.c_str());
             status = BATCH_USAGE_ERROR;
         }
         return status;
     }
 
     const BatchOptions& opt_;
-    const std::vector<BatchInput>& inputs_;
-    const std::vector<std::string>& shots_;
+    fs::path work_;
     fs::path host_dir_;
     std::string dos_dir_;  // the worker folder on the work drive
+    app::UserRunHooks hooks_;
     OutputParts parts_;
-    size_t current_ = 0;  // the input being analysed
-    bool progress_;       // "N of TOTAL" on a terminal
+    const BatchInput* current_ = nullptr;  // the input being analysed
+    bool progress_;                        // the number of the input on a terminal
     bool progress_shown_ = false;
     bool shot_failed_ = false;
 };
+
+// ---- Batches through a pipe -------------------------------------------------
+
+void put_long(std::string* out, long v) { out->append(reinterpret_cast<const char*>(&v), sizeof v); }
+void put_text(std::string* out, const std::string& t) {
+    put_long(out, static_cast<long>(t.size()));
+    out->append(t);
+}
+
+// A batch as bytes: its size, its number, its first input's index, then its
+// inputs.
+std::string encode_batch(const std::vector<BatchInput>& batch, size_t number, size_t first) {
+    std::string out;
+    put_long(&out, 0);  // the size, set below
+    put_long(&out, static_cast<long>(number));
+    put_long(&out, static_cast<long>(first));
+    put_long(&out, static_cast<long>(batch.size()));
+    for (const BatchInput& in : batch) {
+        for (const std::string* t : {&in.name, &in.seqid, &in.given, &in.letters, &in.shot}) put_text(&out, *t);
+        put_text(&out, in.host.string());
+        for (long v : {in.offset, in.record_length, long(in.record), long(in.window), long(in.cds_map.size())})
+            put_long(&out, v);
+        for (const auto& [a, b] : in.cds_map) {
+            put_long(&out, a);
+            put_long(&out, b);
+        }
+    }
+    long size = static_cast<long>(out.size());
+    std::memcpy(out.data(), &size, sizeof size);
+    return out;
+}
+
+struct Decoder {
+    const std::string& in;
+    size_t at = 0;
+    long num() {
+        long v = 0;
+        if (at + sizeof v <= in.size()) std::memcpy(&v, in.data() + at, sizeof v);
+        at += sizeof v;
+        return v;
+    }
+    std::string text() {
+        long n = num();
+        if (n < 0 || at + size_t(n) > in.size()) n = 0;
+        std::string t = in.substr(std::min(at, in.size()), size_t(n));
+        at += size_t(n);
+        return t;
+    }
+};
+
+std::vector<BatchInput> decode_batch(const std::string& bytes, size_t* number, size_t* first) {
+    Decoder d{bytes};
+    d.num();
+    *number = size_t(d.num());
+    *first = size_t(d.num());
+    std::vector<BatchInput> batch(size_t(d.num()));
+    for (BatchInput& in : batch) {
+        for (std::string* t : {&in.name, &in.seqid, &in.given, &in.letters, &in.shot}) *t = d.text();
+        in.host = d.text();
+        in.offset = d.num();
+        in.record_length = d.num();
+        in.record = int(d.num());
+        in.window = int(d.num());
+        in.cds_map.resize(size_t(d.num()));
+        for (auto& [a, b] : in.cds_map) {
+            a = int(d.num());
+            b = int(d.num());
+        }
+    }
+    return batch;
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Reads exactly n bytes; false at the end of the pipe.
+bool read_all(int fd, char* p, size_t n) {
+    while (n > 0) {
+        ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+// A worker process: tells it is idle, takes a batch, until the pipe ends.
+int worker_process(const BatchOptions& opt, int k, const fs::path& work, int from_parent, int ready) {
+    Worker worker(opt, k, work);
+    int status = worker.open();
+    const unsigned char me = static_cast<unsigned char>(k);
+    while (status == BATCH_OK && write_all(ready, reinterpret_cast<const char*>(&me), 1)) {
+        long size = 0;
+        if (!read_all(from_parent, reinterpret_cast<char*>(&size), sizeof size)) break;
+        if (size < long(sizeof size)) break;
+        std::string bytes(size_t(size), '\0');
+        std::memcpy(bytes.data(), &size, sizeof size);
+        if (!read_all(from_parent, bytes.data() + sizeof size, bytes.size() - sizeof size)) break;
+        size_t number = 0, first = 0;
+        std::vector<BatchInput> batch = decode_batch(bytes, &number, &first);
+        std::string().swap(bytes);
+        status = worker.run(batch, number, first);
+    }
+    worker.close();
+    return status;
+}
+
+// Status of a finished worker process. A worker stopped by a stopping
+// signal (Ctrl-C to the process group, a file size limit) stops the run.
+int worker_status(int wstatus) {
+    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    int sig = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGXFSZ) {
+        cli::error(TOOL, "stopped by signal %d", sig);
+        return 128 + sig;
+    }
+    cli::error(TOOL, "a worker process ended abnormally");
+    return BATCH_DATA_ERROR;
+}
+
+// Inputs and letters of a batch of windows.
+constexpr size_t BATCH_INPUTS = 64;
+constexpr long BATCH_LETTERS = 1 << 18;
 
 }  // namespace
 
@@ -191,22 +349,129 @@ std::FILE* open_batch_dictionary(const BatchOptions& opt) {
 
 fs::path worker_folder(const fs::path& work, int k) { return work / worker_name(k); }
 
-std::vector<std::string> screenshot_names(const std::vector<BatchInput>& inputs) {
-    std::vector<std::string> names;
-    std::set<std::string> used;
-    for (const BatchInput& input : inputs) {
-        std::string base = shot_stem(input.name);
-        std::string name = base;
-        for (int k = 2; used.count(name); k++) name = base + "_" + std::to_string(k);
-        used.insert(name);
-        names.push_back(name);
-    }
-    return names;
+std::string screenshot_name(const std::string& name, std::set<std::string>* used) {
+    std::string base = shot_stem(name);
+    std::string shot = base;
+    for (int k = 2; used->count(shot); k++) shot = base + "_" + std::to_string(k);
+    used->insert(shot);
+    return shot;
 }
 
-int run_share(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::vector<std::string>& shots,
-              size_t first, size_t last, int k, const fs::path& work) {
-    return Worker(opt, inputs, shots, k, work).run(first, last);
+struct Dispatcher::Local {
+    Worker worker;
+    Local(const BatchOptions& opt, const fs::path& work) : worker(opt, 0, work) {}
+};
+
+Dispatcher::Dispatcher(const BatchOptions& opt, int jobs, const fs::path& work) : opt_(opt), jobs_(jobs), work_(work) {}
+
+Dispatcher::~Dispatcher() {
+    if (local_) local_->worker.close();
+    delete local_;
+    for (int fd : to_worker_) ::close(fd);
+    if (ready_ >= 0) ::close(ready_);
+}
+
+int Dispatcher::start() {
+    if (jobs_ <= 1) {
+        local_ = new Local(opt_, work_);
+        return status_ = local_->worker.open();
+    }
+    int ready[2];
+    if (pipe(ready) != 0) {
+        cli::error(TOOL, "cannot start a worker process: %s", std::strerror(errno));
+        return status_ = BATCH_DATA_ERROR;
+    }
+    // A worker that ends fails the write to it, which the run sees.
+    signal(SIGPIPE, SIG_IGN);
+    const pid_t parent = getpid();
+    for (int k = 0; k < jobs_; k++) {
+        int to[2];
+        if (pipe(to) != 0) {
+            cli::error(TOOL, "cannot start a worker process: %s", std::strerror(errno));
+            status_ = BATCH_DATA_ERROR;
+            break;
+        }
+        std::fflush(nullptr);
+        cleanup::block_signals();
+        pid_t pid = fork();
+        if (pid == 0) {
+            cleanup::child_started(parent);
+            ::close(ready[0]);
+            ::close(to[1]);
+            for (int fd : to_worker_) ::close(fd);
+            int s = worker_process(opt_, k, work_, to[0], ready[1]);
+            std::fflush(nullptr);
+            _exit(s);
+        }
+        if (pid > 0) cleanup::remember_child(pid);
+        cleanup::unblock_signals();
+        ::close(to[0]);
+        if (pid < 0) {
+            ::close(to[1]);
+            cli::error(TOOL, "cannot start a worker process: %s", std::strerror(errno));
+            status_ = BATCH_DATA_ERROR;
+            break;
+        }
+        pids_.push_back(pid);
+        to_worker_.push_back(to[1]);
+    }
+    ::close(ready[1]);
+    ready_ = ready[0];
+    return status_;
+}
+
+int Dispatcher::take(BatchInput&& input) {
+    if (status_ != BATCH_OK) return status_;
+    if (!opt_.png_dir.empty()) input.shot = screenshot_name(input.name, &shots_);
+    batch_letters_ += static_cast<long>(input.letters.size());
+    batch_.push_back(std::move(input));
+    // Files as given go one at a time, windows of records in batches.
+    bool full = !batch_.back().host.empty() || batch_.size() >= BATCH_INPUTS || batch_letters_ >= BATCH_LETTERS;
+    return full ? hand_out() : BATCH_OK;
+}
+
+int Dispatcher::hand_out() {
+    if (batch_.empty()) return status_;
+    size_t number = batches_++, first = inputs_;
+    inputs_ += batch_.size();
+    if (local_) {
+        status_ = local_->worker.run(batch_, number, first);
+    } else {
+        unsigned char k = 0;
+        std::string bytes = encode_batch(batch_, number, first);
+        if (!read_all(ready_, reinterpret_cast<char*>(&k), 1) || k >= to_worker_.size() ||
+            !write_all(to_worker_[k], bytes.data(), bytes.size())) {
+            // A worker failed: its status tells why.
+            status_ = BATCH_DATA_ERROR;
+        }
+    }
+    batch_.clear();
+    batch_letters_ = 0;
+    return status_;
+}
+
+int Dispatcher::finish() {
+    if (status_ == BATCH_OK) hand_out();
+    int status = local_ ? status_ : BATCH_OK;
+    for (int fd : to_worker_) ::close(fd);
+    to_worker_.clear();
+    for (pid_t pid : pids_) {
+        int wstatus = 0;
+        while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+        }
+        cleanup::forget_child(pid);
+        int s = worker_status(wstatus);
+        if (status == BATCH_OK) status = s;
+    }
+    pids_.clear();
+    if (status == BATCH_OK) status = status_;
+    return status;
+}
+
+std::vector<fs::path> Dispatcher::folders() const {
+    std::vector<fs::path> dirs;
+    for (size_t n = 0; n < batches_; n++) dirs.push_back(work_ / batch_name(n));
+    return dirs;
 }
 
 }  // namespace batch

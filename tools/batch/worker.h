@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,18 +25,50 @@ std::FILE* open_batch_dictionary(const BatchOptions& opt);
 // The folder of worker k inside the work folder.
 std::filesystem::path worker_folder(const std::filesystem::path& work, int k);
 
-// The names the screenshots of each input take in the --png folder (before
-// ".direct.png"): its name with no path separator, no "..", no leading dot,
-// at most SHOT_NAME_MAX bytes (a longer one cut and told apart by a hash of
-// the whole), and a repeated one numbered as the GFF3 names are.
+// The name the screenshots of an input named `name` take in the --png
+// folder (before ".direct.png"): the name with no path separator, no "..",
+// no leading dot, at most SHOT_NAME_MAX bytes (a longer one cut and told
+// apart by a hash of the whole), and one already in `used` numbered as the
+// GFF3 names are.
 constexpr size_t SHOT_NAME_MAX = 100;
-std::vector<std::string> screenshot_names(const std::vector<BatchInput>& inputs);
+std::string screenshot_name(const std::string& name, std::set<std::string>* used);
 
-// Analyses inputs [first, last) as worker k; `shots` holds the inputs'
-// screenshot names. Returns an exit status; errors
-// are reported on standard error.
-int run_share(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::vector<std::string>& shots,
-              size_t first, size_t last,
-              int k, const std::filesystem::path& work);
+// Hands the inputs out in batches, in order, to `jobs` worker processes
+// (or analyses them in this process with one job): an idle worker takes the
+// next batch, and writes its results and output parts into the batch's own
+// folder, so that the parts joined in batch order are the same at any
+// number of jobs. Only the batch being handed out is held in memory.
+class Dispatcher {
+public:
+    Dispatcher(const BatchOptions& opt, int jobs, const std::filesystem::path& work);
+    ~Dispatcher();
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
+    // Starts the workers. Returns an exit status.
+    int start();
+    // The next input, in input order. Returns an exit status.
+    int take(BatchInput&& input);
+    // Hands out the last batch and waits for the workers: the first failing
+    // status.
+    int finish();
+    // The folders of the batches, in order.
+    std::vector<std::filesystem::path> folders() const;
+
+private:
+    int hand_out();
+    const BatchOptions& opt_;
+    int jobs_;
+    std::filesystem::path work_;
+    std::vector<BatchInput> batch_;
+    long batch_letters_ = 0;
+    size_t batches_ = 0, inputs_ = 0;
+    std::set<std::string> shots_;
+    struct Local;
+    Local* local_ = nullptr;       // the worker of a one-job run
+    std::vector<int> pids_, to_worker_;
+    int ready_ = -1;               // workers write their number here when idle
+    int status_ = 0;
+};
 
 }  // namespace batch
