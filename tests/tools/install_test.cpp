@@ -2,6 +2,7 @@
 // build: executables, data and man pages in place, the data found beside the
 // executables wherever the copy is moved.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "support/files.h"
 #include "support/process.h"
@@ -32,6 +33,37 @@ TEST(Tools, HelpAndVersion) {
         }
     }
     EXPECT_TRUE(fs::is_empty(dir.path));  // none of them touches a file
+}
+
+// gzip of `bytes`.
+std::string gzipped(const std::string& bytes, const fs::path& scratch) {
+    gzFile gz = gzopen(scratch.c_str(), "wb");
+    gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(gz);
+    return read_file(scratch);
+}
+
+// A file gzipped twice is named as such, not read as its bytes.
+TEST(Tools, DoublyCompressedInput) {
+    TempDir dir("tools_gz");
+    const std::string fasta = ">P1\nMKTAYIAKQRQISFVKSHFSRQLEERLGLIEVQAPILSRVGDGTQDNLSGAEKAVQVKVKALPDAQ\n";
+    write_file(dir / "twice.fa.gz", gzipped(gzipped(fasta, dir / "once.gz"), dir / "twice.gz"));
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"orvellacite-mkdict", {"--out", (dir / "out.wrk").string(), (dir / "twice.fa.gz").string()}},
+        {"orvellacite-train", {"--out", (dir / "out.model").string(), (dir / "twice.fa.gz").string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        Result r = run(fs::path(ORV_BIN_DIR) / c.tool, c.args, dir.path, {});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find((dir / "twice.fa.gz").string() + ": compressed twice (gunzip it once more)"),
+                  std::string::npos)
+            << r.err;
+        for (unsigned char ch : r.err) EXPECT_TRUE(ch == '\n' || (ch >= 32 && ch < 127)) << r.err;
+    }
 }
 
 TEST(Install, PrefixHoldsEverythingAndMoves) {
