@@ -14,12 +14,15 @@ std::FILE* open_dictionary();
 std::FILE* open_data_folder_dictionary();
 
 // graphdriver = 0 and ini_okno, FRR and FWRITE ("EXONS.RES", created anew).
-// Ends the program with exit status 1 when no dictionary opens (silently)
-// or when EXONS.RES cannot be created (with the reason on standard error).
+// Ends the program with exit status 1 when no dictionary opens or when
+// EXONS.RES cannot be created: nothing on the screen, one line on standard
+// error once the graphics screen is gone. A matrix file that cannot be used
+// later is reported the same way.
 void start_up();
 
 // Closes FRR and FWRITE and the top window, restores the colours and
-// clears the screen.
+// clears the screen. When a write of EXONS.RES failed (a full disk), says
+// so on standard error and ends the program with exit status 1.
 void shut_down();
 
 }  // namespace app

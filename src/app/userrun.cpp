@@ -28,9 +28,16 @@ void show_length(int length) {
     cprintf(" (length %d)", length);
 }
 
-// A sequence without letters gives IDL1 = 0; the pass needs at least one.
+// A sequence without letters gives IDL1 = 0; the pass needs at least one,
+// so the window says why it stays empty.
 void run_pass(int length, const PassInfo& info, const UserRunHooks& hooks) {
-    if (length > 0) SEARCH_REGIONS(length, 0);
+    if (length > 0) {
+        SEARCH_REGIONS(length, 0);
+    } else {
+        gotoxy(1, 3);
+        textcolor(12);
+        cprintf(" No sequence letters in %s", info.name);
+    }
     if (hooks.after_pass) hooks.after_pass(info);
     if (hooks.wait) hooks.wait();
 }

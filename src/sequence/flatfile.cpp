@@ -25,8 +25,18 @@ bool read_file(const std::string& path, std::string* text, std::string* error) {
     while ((n = gzread(f, buf.data(), static_cast<unsigned>(buf.size()))) > 0) text->append(buf.data(), n);
     const bool ok = n == 0;
     gzclose(f);
-    if (!ok) *error = path + ": read error (damaged gzip data?)";
-    return ok;
+    if (!ok) {
+        *error = path + ": read error (damaged gzip data?)";
+        return false;
+    }
+    // What came out is gzip data again: say so rather than read its bytes.
+    if (text->size() >= 2 && static_cast<unsigned char>((*text)[0]) == 0x1f &&
+        static_cast<unsigned char>((*text)[1]) == 0x8b) {
+        *error = path + ": compressed twice (gunzip it once more)";
+        text->clear();
+        return false;
+    }
+    return true;
 }
 
 namespace {

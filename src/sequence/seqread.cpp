@@ -51,6 +51,7 @@ void clean_line(char* line) {
 
 // Line class by the first rule that applies.
 u8 class_of(const u8* rec) {
+    if (rec[SEQINP_HEADER]) return rec[SEQINP_CONTEXT] ? SEQINP_NAME : SEQINP_TEXT;
     if (!rec[SEQINP_LETTERS]) return SEQINP_TEXT;
     if (rec[SEQINP_CONTEXT]) return SEQINP_NAME;
     if (!rec[SEQINP_NONSEQ]) return SEQINP_SEQUENCE;
@@ -68,6 +69,12 @@ bool read_piece(std::FILE* f) {
 bool restart(std::FILE* f) {
     std::clearerr(f);
     return std::fseek(f, 0, SEEK_SET) == 0;
+}
+
+// An EMBL line code at the start of a raw line: two letters, then a blank
+// or the line end.
+bool starts_with_code(const char* line, const char* code) {
+    return line[0] == code[0] && line[1] == code[1] && (line[2] == ' ' || line[2] == '\n' || line[2] == '\0');
 }
 
 int share_percent(int part, int whole) {
@@ -167,6 +174,7 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
 
     // Measuring pass.
     bool ok = restart(f);
+    bool in_embl_header = false;  // between an ID line and its SQ line
     for (int i = 0; i < nlines; ++i) {
         u8* rec = mas_seqinp + SEQINP_RECORD * i;
         std::memset(rec, 0, SEQINP_RECORD);
@@ -174,7 +182,12 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
             ok = false;
             continue;
         }
+        if (starts_with_code(stroka_seqinp, "ID")) in_embl_header = true;
+        const bool header = in_embl_header;
+        if (starts_with_code(stroka_seqinp, "SQ") || std::strncmp(stroka_seqinp, "//", 2) == 0)
+            in_embl_header = false;
         if (stroka_seqinp[0] == '\n' || stroka_seqinp[0] == '\0') continue;
+        rec[SEQINP_HEADER] = header ? 1 : 0;
         clean_line(stroka_seqinp);
         rec[SEQINP_LETTERS] = static_cast<u8>(TEST_LETTERS(stroka_seqinp));
         rec[SEQINP_NONSEQ] = static_cast<u8>(TEST_NONSEQ_BYTES(stroka_seqinp));

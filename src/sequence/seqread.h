@@ -17,8 +17,11 @@ enum {
     SEQINP_LINE_LIMIT = 200,  // one read takes at most 199 characters
 };
 // Fields of a line record.
+// SEQINP_HEADER marks the header lines of an EMBL entry, from its ID line
+// to its SQ line: they are never sequence lines, whatever their letters
+// (an "XX" line holds only alphabet characters).
 enum { SEQINP_CLASS = 0, SEQINP_LETTERS, SEQINP_NONSEQ, SEQINP_CONTEXT,
-       SEQINP_ATGCU_PART, SEQINP_NONSEQ_PART };
+       SEQINP_ATGCU_PART, SEQINP_NONSEQ_PART, SEQINP_HEADER };
 // Line classes.
 enum { SEQINP_TEXT = 1, SEQINP_NAME = 2, SEQINP_SEQUENCE = 3 };
 

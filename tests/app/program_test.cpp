@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "app/program.h"
 #include "platform/datadir.h"
@@ -424,4 +427,73 @@ TEST(StartUp, CommandLineAnsweredBeforeAnyFileIsTouched) {
         }
         EXPECT_EQ(read_file(drive / "EXONS.RES"), "earlier results");
     }
+}
+
+TEST(UserRun, FileWithoutSequenceLettersSaysSo) {
+    Drive drive;
+    write_file(drive / "empty.seq", "1234 5678\n");
+    Result r = drive.run("Enter text:empty.seq Enter shot:direct Esc shot:inv Esc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GE(find_line(drive.shot("direct"), " No sequence letters in EMPTY.SEQ"), 0);
+    EXPECT_GE(find_line(drive.shot("inv"), " No sequence letters in EMPTY.SEQ"), 0);
+}
+
+namespace {
+
+// run_in_child with what the child writes on standard error.
+Result run_in_child_with_err(const fs::path& drive_c, const fs::path& data_dir, const std::string& keys) {
+    const fs::path err_file = drive_c / "stderr.txt";
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(err_file.c_str(), "w", stderr)) _exit(99);
+        platform::Settings s;
+        s.display = "headless";
+        s.keys = keys;
+        s.drives['C' - 'A'] = drive_c.string();
+        platform::init(s);
+        platform::set_data_dir(data_dir.c_str());
+        _exit(app::run_program());
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    Result r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128;
+    r.err = read_file(err_file);
+    return r;
+}
+
+}  // namespace
+
+// Missing data files end the program with status 1 and one line naming the
+// file and where it was looked for.
+TEST(StartUp, MissingDataFilesAreNamed) {
+    TempDir empty_data;
+    struct Case {
+        const char* removed;
+        const char* keys;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"PREP16_6.wrk", "Esc", {"PREP16_6.wrk", "g:PREP16_6.wrk", "\\quenmora\\ktuples\\PREP16_6.wrk"}},
+        {"accep.mat", "Enter text:svf.seq Enter Esc Esc", {"accep.mat", "cannot be opened"}},
+        {"donor.mat", "Enter text:svf.seq Enter Esc Esc", {"donor.mat", "cannot be opened"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed);
+        Drive drive;
+        fs::remove(drive / c.removed);
+        Result r = run_in_child_with_err(drive.dir.path, empty_data.path, c.keys);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        for (const std::string& word : c.named) EXPECT_NE(r.err.find(word), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(empty_data.path.string()), std::string::npos) << r.err;
+    }
+}
+
+TEST(StartUp, ResultsFileOnAFullDisk) {
+    Drive drive;
+    fs::create_symlink("/dev/full", drive / "EXONS.RES");
+    Result r = drive.run("Enter text:svf.seq Enter Esc Esc");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orvellacite: EXONS.RES could not be written completely: " + std::string(std::strerror(ENOSPC)) + "\n");
 }

@@ -84,3 +84,54 @@ TEST(Workflow, ShardsABanksEntryList) {
     EXPECT_EQ(read_file(d / "orvellacite" / "EXONS.RES"), read_file(d / "one.res"));
     EXPECT_EQ(read_file(d / "orvellacite" / "regions.gff3"), read_file(d / "one.gff3"));
 }
+
+// Run from a folder of its own with no batch= or data=: the tool and the
+// data are found beside the Snakefile (its project's build/bin and data),
+// else the tool on PATH with its own installed data; neither found is a
+// clear error before any shard is written.
+TEST(Workflow, DefaultsFromAnyFolder) {
+    fs::path snakemake = on_path("snakemake");
+    if (snakemake.empty()) GTEST_SKIP() << "snakemake is not installed (Debian package snakemake)";
+    TempDir d;
+    for (const char* project : {"project", "lone"}) {
+        fs::create_directories(d / project / "workflow");
+        fs::copy_file(fs::path(ORV_SOURCE_DIR) / "workflow" / "Snakefile", d / project / "workflow" / "Snakefile");
+    }
+    fs::create_directories(d / "project" / "build");
+    fs::create_directory_symlink(ORV_BIN_DIR, d / "project" / "build" / "bin");
+    fs::create_directories(d / "project" / "data");
+    install_data(d / "project" / "data");
+    fs::create_directories(d / "elsewhere");
+    copy_example("svf.seq", d / "elsewhere");
+    copy_example("ddah.seq", d / "elsewhere");
+
+    const std::string system_path = "/usr/local/bin:/usr/bin:/bin";
+    auto workflow = [&](const char* project, const std::string& path) {
+        fs::remove_all(d / "elsewhere" / "orvellacite");
+        // env sets PATH in place of the test's own.
+        return run("/usr/bin/env",
+                   {"PATH=" + path, snakemake.string(), "-s", (d / project / "workflow" / "Snakefile").string(),
+                    "--cores", "2", "--quiet", "--config", "inputs=svf.seq ddah.seq", "shards=2"},
+                   d / "elsewhere", {});
+    };
+    auto merged = [&] { return read_file(d / "elsewhere" / "orvellacite" / "EXONS.RES"); };
+
+    Result r = workflow("project", system_path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = run_batch({"--data", (d / "project" / "data").string(), "--records", "--out", "one.res", "svf.seq",
+                   "ddah.seq"},
+                  d / "elsewhere");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(merged(), read_file(d / "elsewhere" / "one.res"));
+
+    r = workflow("lone", std::string(ORV_BIN_DIR) + ":" + system_path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = run_batch({"--records", "--out", "one.res", "svf.seq", "ddah.seq"}, d / "elsewhere");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(merged(), read_file(d / "elsewhere" / "one.res"));
+
+    r = workflow("lone", system_path);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE((r.out + r.err).find("orvellacite-batch not found"), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(d / "elsewhere" / "orvellacite" / "shards"));
+}

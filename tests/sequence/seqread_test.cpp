@@ -77,9 +77,12 @@ TEST_F(SeqRead, Layouts) {
         // flat files: numbered lines; the short last line counts; one entry only
         {"gbentry.gb", nullptr, "DEFINITION TEST SEQUENCE, PARTIAL CDS."},
         {"emblent.emb", nullptr, "DE TEST CLONE."},
+        // the same letters as gbentry.gb in an EMBL entry with XX and FT lines:
+        // only the SQ block is sequence
+        {"emblxx.emb", nullptr, "FT /GENE=\"TST\""},
     };
     for (const Case& c : cases) {
-        std::string expected = c.seq ? c.seq : fixture_text(c.file[0] == 'g' ? "gbentry.txt" : "emblent.txt");
+        std::string expected = c.seq ? c.seq : fixture_text(c.file == std::string("emblent.emb") ? "emblent.txt" : "gbentry.txt");
         EXPECT_EQ(read(c.file), static_cast<int>(expected.size())) << c.file;
         EXPECT_EQ(seq(), expected) << c.file;
         EXPECT_EQ(name(), c.name) << c.file;

@@ -8,6 +8,9 @@
 
 namespace cli {
 
+// The version every tool reports.
+inline constexpr const char* kVersion = "0.1.0";
+
 // One line on standard error: "TOOL: message".
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
@@ -44,6 +47,13 @@ struct Args {
         if (arg != "--help" && arg != "-h") return false;
         std::fputs(usage, stdout);
         std::fputs(text, stdout);
+        return true;
+    }
+
+    // True, with "TOOL VERSION" printed, when the current argument is --version.
+    bool version() const {
+        if (arg != "--version") return false;
+        std::printf("%s %s\n", tool, kVersion);
         return true;
     }
 

@@ -56,7 +56,8 @@ const char* kHelp =
     "  --per-gene       a line of figures for every gene\n"
     "  --jobs N         analysis passes in N processes at once (default 1)\n"
     "  --list           list the genes of the files and stop\n"
-    "  --help           this text\n"
+    "  -h, --help       this text\n"
+    "  --version        the version\n"
     "\n"
     "Exit status 0 on success, 1 when a file cannot be read, 2 on bad arguments.\n";
 
@@ -74,6 +75,7 @@ int parse_options(int argc, char** argv, Options& o) {
         const std::string& a = args.arg;
         std::string v;
         if (args.help(kUsage, kHelp)) return -1;
+        if (args.version()) return -1;
         if (a == "--dict") {
             if (!args.value(o.dict)) return 2;
         } else if (a == "--data") {

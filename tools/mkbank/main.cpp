@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bank/bankwrite.h"
+#include "common/cli.h"
 #include "entries.h"
 #include "sequence/flatfile.h"
 
@@ -21,7 +22,9 @@ const char* const kUsage =
     "  --out DIR   the bank folder to write (created when missing)\n"
     "  --nom FILE  also write an entry list of the entries (the first 999)\n"
     "  --only NAMES  keep only the entries of these LOCUS/ID names (comma-separated),\n"
-    "              still numbered in input order\n";
+    "              still numbered in input order\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n";
 
 struct Options {
     std::string out;
@@ -36,6 +39,10 @@ int parse_args(int argc, char** argv, Options* o) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return -1;
+        }
+        if (a == "--version") {
+            std::printf("orvellacite-mkbank %s\n", cli::kVersion);
             return -1;
         }
         if ((a == "--out" || a == "--nom") && i + 1 < argc) {

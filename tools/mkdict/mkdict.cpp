@@ -76,7 +76,8 @@ const char* kHelp =
     "  --drop-similar F      with --holdout and --genes: also skip proteins of which\n"
     "                        a share F or more of the 8-residue words occur in a\n"
     "                        held-out translation (copies of the held-out proteins)\n"
-    "  --help                this text\n"
+    "  -h, --help            this text\n"
+    "  --version             the version\n"
     "\n"
     "Prints the density (share of bits set) and what it read. Exit status 0 on\n"
     "success, 1 when a file cannot be read or written, 2 on bad arguments.\n";
@@ -108,6 +109,7 @@ int parse_options(int argc, char** argv, Options& o) {
         std::string v;
         double d = 0;
         if (args.help(kUsage, kHelp)) return -1;
+        if (args.version()) return -1;
         if (a == "--out") {
             if (!args.value(v)) return 2;
             o.out = v;

@@ -48,7 +48,8 @@ const char* kHelp =
     "  --acceptor-cutoff N     acceptor cut-off, 0 to 100 (default 74)\n"
     "  --donor-cutoff N        donor cut-off, 0 to 100 (default 78)\n"
     "  --holdout FILE          genes to leave out, ENTRY:GENE or ENTRY a line\n"
-    "  --help                  this text\n"
+    "  -h, --help              this text\n"
+    "  --version               the version\n"
     "\n"
     "Reports the sites used and left out, and for each cut-off the share of the\n"
     "training sites and of all AG or GT/GC places on the genes' strands\n"
@@ -76,6 +77,7 @@ int parse_options(int argc, char** argv, Options& o) {
         const std::string& a = args.arg;
         bool ok = true;
         if (args.help(kUsage, kHelp)) return -1;
+        if (args.version()) return -1;
         if (a == "--accep") ok = args.value(o.acceptor.path);
         else if (a == "--donor") ok = args.value(o.donor.path);
         else if (a == "--acceptor-length") ok = args.integer(21, 30, o.acceptor.length);

@@ -73,7 +73,7 @@ int parse(int argc, char** argv, Options& o) {
         std::string v;
         if (args.help(kUsage, kHelp)) return -1;
         if (a == "--version") {
-            std::printf("orvellacite-train 0.1.0 (model format %d)\n", extended::kModelVersion);
+            std::printf("%s %s (model format %d)\n", kTool, cli::kVersion, extended::kModelVersion);
             return -1;
         }
         if (a == "--out") ok = args.value(o.out);
