@@ -9,6 +9,7 @@
 #include "analysis/hexamer.h"
 #include "analysis/workspace.h"
 #include "common/hexamer.h"
+#include "support/genbank_text.h"
 #include "tool_run.h"
 
 using namespace tools_test;
@@ -134,6 +135,9 @@ TEST(Mkdict, BadArgumentsAndInputs) {
         {{"--out", out, "--fill", "1.5", dir / "corpus.fasta"}, 2, "bad value"},
         {{"--out", out, "--method", "guess", dir / "corpus.fasta"}, 2, "unknown method"},
         {{"--out", out, "--method", "score", dir / "corpus.fasta"}, 2, "needs --genes"},
+        {{"--out", out, "--neighbours", "85", dir / "corpus.fasta"}, 2, "bad value"},
+        {{"--out", out, "--neighbours", "2", "--method", "score", "--genes", dir / "corpus.fasta", dir / "corpus.fasta"}, 2,
+         "--neighbours needs the seen hexamers"},
         {{"--out", out, dir / "missing.fasta"}, 1, "cannot open"},
         {{"--out", out, dir / "empty.fasta"}, 1, "no FASTA record"},
         {{"--out", out, dir / "broken.gz"}, 1, ""},
@@ -147,4 +151,94 @@ TEST(Mkdict, BadArgumentsAndInputs) {
     ToolRun help = run_tool("orvellacite-mkdict", {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--method seen"), std::string::npos);
+}
+
+// W's best partners in BLOSUM62 are Y (2) and F (1): the group F=Y scores
+// 1.5 against W, M -1 and the rest lower, so the likeliest variant of WWWWWW
+// at every position turns a W into F=Y, and ties go to the earlier position.
+TEST(Mkdict, NeighboursSetTheLikeliestVariants) {
+    TempDir dir("mkdict_neighbours");
+    write_file(dir / "w.fasta", ">w\nWWWWWW\n");
+    const std::pair<const char*, std::set<std::uint32_t>> cases[] = {
+        {"0", bits_for({"WWWWWW"})},
+        {"1", bits_for({"WWWWWW", "FWWWWW"})},
+        {"2", bits_for({"WWWWWW", "FWWWWW", "WFWWWW"})},
+    };
+    for (const auto& [n, expected] : cases) {
+        ToolRun r = run_tool("orvellacite-mkdict", {"--neighbours", n, "--out", dir / "dict.wrk", dir / "w.fasta"});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(bits_of(dir / "dict.wrk"), expected) << n;
+    }
+    ToolRun all = run_tool("orvellacite-mkdict", {"--neighbours", "84", "--out", dir / "dict.wrk", dir / "w.fasta"});
+    ASSERT_EQ(all.status, 0) << all.output;
+    EXPECT_NE(all.output.find("neighbour variants added: 84"), std::string::npos) << all.output;
+    EXPECT_EQ(bits_of(dir / "dict.wrk").size(), 85u);
+}
+
+TEST(Mkdict, ReportAndWarnings) {
+    TempDir dir("mkdict_report");
+    // One gene: MAGICSWWWWWW, a stop, then non-coding DNA.
+    const std::string seq = "ATGGCTGGTATTTGTTCTTGGTGGTGGTGGTGGTGGTAA"
+                            "CTTAGCCTAGGCATCACCTTGATAGCACCTGGACGTTACACAGGTCTCCAAGGCTACGTCATG";
+    write_file(dir / "genes.gb", "LOCUS       TINY    " + std::to_string(seq.size()) +
+                                     " bp    DNA\nFEATURES             Location/Qualifiers\n"
+                                     "     CDS             1..39\n                     /translation=\"MAGICSWWWWWW\"\n" +
+                                     genbank_origin(seq));
+    write_file(dir / "gene.fasta", ">g\nMAGICSWWWWWW\n");
+    write_file(dir / "other.fasta", ">o\nPPPPPPPPPHHHHHH\n");
+    write_file(dir / "dna.fasta", ">d\nACGTTGCAAGTCCGTAGGATCCANNNTTGACGATCGATTGCA\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<const char*> present, absent;
+    };
+    const std::string genes = dir / "genes.gb";
+    const Case cases[] = {
+        {{dir / "gene.fasta"},
+         {"hits expected: 1.0000 of the in-frame coding windows (upper estimate: the proteins' own hexamers;",
+          "of the non-coding windows (estimate: random DNA translated)",
+          "warning: density 4.2e-07 is far below the bundled dictionary's 0.21: the analysis will find almost nothing"},
+         {"looks like DNA", "below 0.9"}},
+        {{"--genes", genes, dir / "gene.fasta"},
+         {"hits expected: 1.0000 of the in-frame coding windows (measured on 1 CDS of the --genes entries)",
+          "of the non-coding windows (measured on"},
+         {"below 0.9"}},
+        {{"--genes", genes, dir / "other.fasta"},
+         {"hits expected: 0.0000 of the in-frame coding windows (measured on 1 CDS",
+          "warning: only 0.00 of the in-frame coding windows will be hits (below 0.9)"},
+         {}},
+        {{dir / "dna.fasta"}, {"the input looks like DNA"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--method", "seen", "--out", dir / "dict.wrk"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun r = run_tool("orvellacite-mkdict", args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        // The report follows the density lines, the status line ends it.
+        EXPECT_LT(r.output.find("accepted by the frame maps"), r.output.find("hits expected:")) << r.output;
+        EXPECT_LT(r.output.find("hits expected:"), r.output.find("wrote ")) << r.output;
+        for (const char* text : c.present) EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+        for (const char* text : c.absent) EXPECT_EQ(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+    }
+}
+
+// A write that fails half-way (a file size limit of 512 KiB, a full device)
+// leaves the earlier dictionary as it was.
+TEST(Mkdict, FailedWriteKeepsTheEarlierDictionary) {
+    TempDir dir("mkdict_full");
+    write_file(dir / "corpus.fasta", kCorpus);
+    write_file(dir / "dict.wrk", "the earlier dictionary");
+    const std::string tool = (orv_test::fs::path(ORV_BIN_DIR) / "orvellacite-mkdict").string();
+    orv_test::Result r = orv_test::run("/bin/sh", {"-c", "ulimit -f 1024; exec \"$0\" --out \"$1\" \"$2\"", tool,
+                                                    dir / "dict.wrk", dir / "corpus.fasta"},
+                                       dir.path, {});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("orvellacite-mkdict: "), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir / "dict.wrk"), "the earlier dictionary");
+    std::size_t files = 0;
+    for (const auto& e : orv_test::fs::directory_iterator(dir.path)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);  // no temporary file left behind
+
+    ToolRun full = run_tool("orvellacite-mkdict", {"--out", "/dev/full", dir / "corpus.fasta"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.output.find("/dev/full: cannot write"), std::string::npos) << full.output;
 }

@@ -2,19 +2,24 @@
 // protein sequences (and, for the statistical method, from the non-coding
 // DNA of annotated entries).
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "common/annotated.h"
+#include "common/atomic_file.h"
+#include "common/cleanup.h"
 #include "common/cli.h"
 #include "common/hexamer.h"
+#include "neighbours.h"
 #include "sequence/flatfile.h"
 #include "sequence/translate.h"
 
@@ -48,6 +53,12 @@ const char* kHelp =
     "                   protein families that none of your proteins represents.\n"
     "  --method union   (default) the seen hexamers, then the best-scoring ones\n"
     "                   added until --fill is reached.\n"
+    "  --neighbours N    seen/union: also set, for every hexamer kept, its N\n"
+    "                    likeliest variants with one group changed (0 to 84,\n"
+    "                    default 0), ranked by BLOSUM62 between the groups as\n"
+    "                    the proteins compose them. A dictionary of related\n"
+    "                    proteins then also finds their genes' hexamers after\n"
+    "                    a substitution.\n"
     "\n"
     "Options:\n"
     "  --out FILE            the dictionary to write (required)\n"
@@ -79,7 +90,14 @@ const char* kHelp =
     "  -h, --help            this text\n"
     "  --version             the version\n"
     "\n"
-    "Prints the density (share of bits set) and what it read. Exit status 0 on\n"
+    "Prints what it read, the density (share of bits set) and the share of\n"
+    "in-frame coding and of non-coding windows the analysis will find in the\n"
+    "dictionary: measured on the --genes entries when given (their CDS\n"
+    "translations; their non-coding DNA translated between stops), else\n"
+    "estimated (the proteins' own hexamers, an upper bound; random DNA\n"
+    "translated). Warns when the coding share is below 0.9, the non-coding\n"
+    "share above 0.3, the density below 0.02 or the proteins look like DNA.\n"
+    "The dictionary is replaced only once written whole. Exit status 0 on\n"
     "success, 1 when a file cannot be read or written, 2 on bad arguments.\n";
 
 enum class Method { seen, score, union_ };
@@ -99,6 +117,7 @@ struct Options {
     bool has_min_score = false;
     double min_score = 0;      // seen: keep only hexamers scoring at least this
     double min_ratio = -1;     // seen: negative: off
+    int neighbours = 0;        // variants set per kept hexamer
 };
 
 // 0 on success, 2 on a usage error (message printed), -1 after --help.
@@ -147,6 +166,8 @@ int parse_options(int argc, char** argv, Options& o) {
             o.has_min_score = true;
         } else if (a == "--min-ratio") {
             if (!args.number(0, 1e6, o.min_ratio)) return 2;
+        } else if (a == "--neighbours") {
+            if (!args.integer(0, neighbours::kVariants, o.neighbours)) return 2;
         } else if (a == "--drop-similar") {
             if (!args.number(0, 1, o.drop_similar)) return 2;
         } else if (!a.empty() && a[0] == '-') {
@@ -174,6 +195,10 @@ int parse_options(int argc, char** argv, Options& o) {
     }
     if (o.drop_similar >= 0 && (o.holdout.empty() || o.genes.empty())) {
         std::fprintf(stderr, "orvellacite-mkdict: --drop-similar needs --holdout FILE and the --genes FILE that holds those genes\n");
+        return 2;
+    }
+    if (o.neighbours > 0 && o.method == Method::score) {
+        std::fprintf(stderr, "orvellacite-mkdict: --neighbours needs the seen hexamers (--method seen or union)\n");
         return 2;
     }
     if (o.fill < 0) o.fill = o.method == Method::score ? 0.2 : 0;
@@ -279,15 +304,15 @@ std::uint64_t word8(const char* p) {
     return w;
 }
 
-// How many amino-acid hexamers the frame maps accept. A sparse dictionary
-// is counted from its set bits outwards (each set bit adds one to its 84
-// neighbours), a dense one hexamer by hexamer.
-std::size_t accepted_count(const hexamer::Bits& dict, std::size_t bits) {
-    std::size_t accepted = 0;
+// Calls `use(h)` for every amino-acid hexamer the frame maps accept. A
+// sparse dictionary is walked from its set bits outwards (each set bit adds
+// one to its 84 neighbours), a dense one hexamer by hexamer.
+template <class F>
+void for_each_accepted(const hexamer::Bits& dict, std::size_t bits, F use) {
     if (bits * 84 >= hexamer::kAminoHexamers) {
         for (std::uint32_t h = 0; h < hexamer::kBits; ++h)
-            if (hexamer::is_amino_index(h) && hexamer::accepts(dict, h)) ++accepted;
-        return accepted;
+            if (hexamer::is_amino_index(h) && hexamer::accepts(dict, h)) use(h);
+        return;
     }
     std::unordered_map<std::uint32_t, int> neighbours;
     for (std::uint32_t h = 0; h < hexamer::kBits; ++h) {
@@ -296,7 +321,7 @@ std::size_t accepted_count(const hexamer::Bits& dict, std::size_t bits) {
             continue;
         }
         if (!hexamer::test(dict, h) || !hexamer::is_amino_index(h)) continue;
-        ++accepted;
+        use(h);
         for (int shift = 0; shift < 24; shift += 4) {
             std::uint32_t own = (h >> shift) & 15, base = h & ~(std::uint32_t{15} << shift);
             for (std::uint32_t c = 1; c <= hexamer::kGroups; ++c) {
@@ -305,13 +330,43 @@ std::size_t accepted_count(const hexamer::Bits& dict, std::size_t bits) {
             }
         }
     }
-    for (const auto& [n, count] : neighbours) accepted += count > hexamer::kNeighbourQuorum;
-    return accepted;
+    for (const auto& [n, count] : neighbours)
+        if (count > hexamer::kNeighbourQuorum) use(n);
+}
+
+// Group shares of DNA of random bases translated: each of the 61 sense
+// codons alike.
+std::array<double, 16> random_dna_groups() {
+    const char* code = "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
+    std::array<double, 16> share{};
+    int sense = 0;
+    for (const char* c = code; *c; ++c)
+        if (*c != '*') {
+            share[hexamer::group_table()[static_cast<unsigned char>(*c)]] += 1;
+            ++sense;
+        }
+    for (double& v : share) v /= sense;
+    return share;
+}
+
+// Share of the hexamers of stop-free runs in `texts` that `dict` accepts;
+// negative when there is none.
+double accepted_share(const hexamer::Bits& dict, const std::vector<std::string>& texts) {
+    long long windows = 0, hits = 0;
+    for (const auto& aa : texts)
+        for_each_run(group_codes(aa), [&](const std::uint8_t* c, std::size_t n) {
+            for (std::size_t k = 0; k + 6 <= n; ++k) {
+                ++windows;
+                hits += hexamer::accepts(dict, hexamer::index_of(c + k));
+            }
+        });
+    return windows ? static_cast<double>(hits) / static_cast<double>(windows) : -1;
 }
 
 struct ProteinStats {
     long files = 0, proteins = 0, held_out = 0, similar = 0;
     long long residues = 0;
+    std::array<long long, 256> letters{};  // by upper-case letter
 };
 
 // Reads a FASTA file, calling `use(title, sequence)` per protein; letters
@@ -385,6 +440,79 @@ std::vector<std::string> noncoding_translations(const std::vector<annotated::Ent
     return out;
 }
 
+// The share of in-frame coding and of non-coding windows the analysis will
+// find in `dict`, measured on the entries when there are any, else
+// estimated; warnings for a dictionary that will mislead the analysis.
+void report_hits(const ProteinStats& st, const hexamer::Bits& dict, const neighbours::Table& substitution,
+                 const std::vector<std::uint16_t>& count, const std::vector<annotated::Entry>& entries,
+                 const annotated::Holdout& holdout, double density, double random_hits) {
+    double coding = -1, noncoding = -1;
+    if (!entries.empty()) {
+        std::vector<std::string> cds;
+        for (const auto& e : entries)
+            for (const auto& c : e.cds)
+                if (!c.is_pseudogene()) cds.push_back(c.translation);
+        long long bases = 0;
+        coding = accepted_share(dict, cds);
+        noncoding = accepted_share(dict, noncoding_translations(entries, holdout, bases));
+        if (coding >= 0)
+            std::printf("hits expected: %.4f of the in-frame coding windows (measured on %zu CDS of the --genes entries)\n",
+                        coding, cds.size());
+        if (noncoding >= 0)
+            std::printf("hits expected: %.4f of the non-coding windows (measured on %lld non-coding bases, translated)\n",
+                        noncoding, bases);
+    }
+    if (coding < 0 && !count.empty()) {
+        // The proteins' own hexamers: an upper bound for genes of other
+        // proteins. Their one-group variants, by likelihood, show how much
+        // of a related protein's hexamers will still be found (every 64th
+        // distinct hexamer beyond the first 65536, which is plenty).
+        double own = 0, own_hits = 0, varied = 0, varied_hits = 0;
+        long distinct = 0;
+        for (std::uint32_t h = 0; h < hexamer::kBits; ++h) {
+            if (!count[h]) continue;
+            own += count[h];
+            own_hits += hexamer::accepts(dict, h) ? count[h] : 0;
+            if (distinct++ >= 65536 && distinct % 64) continue;
+            for (int shift = 0; shift < 24; shift += 4) {
+                const std::uint32_t a = (h >> shift) & 15, base = h & ~(std::uint32_t{15} << shift);
+                for (std::uint32_t b = 1; b <= hexamer::kGroups; ++b) {
+                    if (b == a) continue;
+                    const double w = count[h] * substitution[a][b];
+                    varied += w;
+                    varied_hits += hexamer::accepts(dict, base | (b << shift)) ? w : 0;
+                }
+            }
+        }
+        if (own > 0) {
+            coding = own_hits / own;
+            std::printf("hits expected: %.4f of the in-frame coding windows (upper estimate: the proteins' own hexamers; "
+                        "%.4f of them with one group changed)\n",
+                        coding, varied_hits / varied);
+        }
+    }
+    if (noncoding < 0) {
+        noncoding = random_hits;
+        std::printf("hits expected: %.4f of the non-coding windows (estimate: random DNA translated)\n", noncoding);
+    }
+    const char* tool = "orvellacite-mkdict";
+    if (coding >= 0 && coding < 0.9)
+        std::fprintf(stderr, "%s: warning: only %.2f of the in-frame coding windows will be hits (below 0.9): genes will look non-coding\n",
+                     tool, coding);
+    if (noncoding > 0.3)
+        std::fprintf(stderr, "%s: warning: %.2f of the non-coding windows will be hits (above 0.3): non-coding DNA will look coding\n",
+                     tool, noncoding);
+    if (density < 0.02)
+        std::fprintf(stderr, "%s: warning: density %.2g is far below the bundled dictionary's 0.21: the analysis will find almost nothing with it\n",
+                     tool, density);
+    long long letters = 0, dna = 0;
+    for (int c = 'A'; c <= 'Z'; ++c) letters += st.letters[c];
+    for (char c : {'A', 'C', 'G', 'T', 'U', 'N'}) dna += st.letters[static_cast<unsigned char>(c)];
+    if (letters > 0 && dna * 4 > letters * 3)
+        std::fprintf(stderr, "%s: warning: %lld of the %lld letters read are A, C, G, T, U or N: the input looks like DNA, "
+                     "but the dictionary is made from protein sequences\n", tool, dna, letters);
+}
+
 int run(const Options& o) {
     annotated::Holdout holdout;
     std::string error;
@@ -433,6 +561,7 @@ int run(const Options& o) {
             }
             ++st.proteins;
             st.residues += static_cast<long long>(seq.size());
+            for (char ch : seq) ++st.letters[static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(ch)))];
             auto codes = group_codes(seq);
             std::uint32_t id = static_cast<std::uint32_t>(st.proteins);
             for_each_run(codes, [&](const std::uint8_t* c, std::size_t n) {
@@ -503,6 +632,7 @@ int run(const Options& o) {
                o.min_ratio * static_cast<double>(background_count[h]) * static_cast<double>(protein_hexamers);
     };
 
+    const neighbours::Table substitution = neighbours::substitution_table(st.letters);
     hexamer::Bits dict(hexamer::kBytes, 0);
     if (want_seen) {
         std::size_t seen_set = 0;
@@ -513,6 +643,19 @@ int run(const Options& o) {
                 ++seen_set;
             }
         std::printf("seen hexamers kept: %zu\n", seen_set);
+        if (o.neighbours > 0) {
+            const hexamer::Bits kept = dict;
+            for (std::uint32_t h = 0; h < hexamer::kBits; ++h) {
+                if (!kept[h >> 3]) {
+                    h |= 7;
+                    continue;
+                }
+                if (hexamer::test(kept, h))
+                    for (const auto& v : neighbours::likeliest(substitution, h, o.neighbours)) hexamer::set(dict, v.index);
+            }
+            std::printf("neighbour variants added: %zu (the %d likeliest of each kept hexamer)\n",
+                        hexamer::count_bits(dict) - seen_set, o.neighbours);
+        }
     }
     if (!score.empty()) {
         std::size_t target = static_cast<std::size_t>(o.fill * static_cast<double>(hexamer::kAminoHexamers) + 0.5);
@@ -532,17 +675,27 @@ int run(const Options& o) {
     }
 
     std::size_t bits = hexamer::count_bits(dict);
-    std::size_t accepted = accepted_count(dict, bits);
+    std::size_t accepted = 0;
+    double random_hits = 0;  // share of random translated DNA accepted
+    const auto random_groups = random_dna_groups();
+    for_each_accepted(dict, bits, [&](std::uint32_t h) {
+        ++accepted;
+        double p = 1;
+        for (int k = 0; k < 6; ++k) p *= random_groups[(h >> (4 * k)) & 15];
+        random_hits += p;
+    });
+    const double density = static_cast<double>(bits) / hexamer::kBits;
     std::printf("density: %zu bits set, %.4f of all 16777216 bits, %.4f of the 11390625 amino-acid hexamers\n", bits,
-                static_cast<double>(bits) / hexamer::kBits, static_cast<double>(bits) / hexamer::kAminoHexamers);
+                density, static_cast<double>(bits) / hexamer::kAminoHexamers);
     std::printf("accepted by the frame maps (set, or more than 36 neighbours set): %.4f of the amino-acid hexamers\n",
                 static_cast<double>(accepted) / hexamer::kAminoHexamers);
+    report_hits(st, dict, substitution, count, entries, holdout, density, random_hits);
 
-    std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(dict.data()), static_cast<std::streamsize>(dict.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "orvellacite-mkdict: %s: cannot write\n", o.out.c_str());
+    atomic_file::AtomicFile out;
+    if (!out.open(o.out, &error) ||
+        std::fwrite(dict.data(), 1, dict.size(), out.file()) != dict.size() || !out.commit(&error)) {
+        if (error.empty()) error = std::strerror(errno);
+        std::fprintf(stderr, "orvellacite-mkdict: %s: cannot write: %s\n", o.out.c_str(), error.c_str());
         return 1;
     }
     std::printf("wrote %s (%zu bytes)\n", o.out.c_str(), dict.size());
@@ -551,4 +704,7 @@ int run(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return cli::run_tool(argc, argv, parse_options, run); }
+int main(int argc, char** argv) {
+    cleanup::install("orvellacite-mkdict");
+    return cli::run_tool(argc, argv, parse_options, run);
+}

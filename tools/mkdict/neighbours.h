@@ -1,0 +1,103 @@
+// The likeliest single-group variants of a hexamer, so that a dictionary
+// built from related proteins also holds the hexamers their genes' proteins
+// have after a substitution.
+//
+// Rule: the score of group a against group b is the BLOSUM62 score of their
+// residues averaged over all pairs, each residue weighed by its share of its
+// group in the proteins read (all residues of a group alike when none was
+// read). As BLOSUM62 scores are log-odds in half bits, the likelihood that a
+// residue of group a has become one of group b is taken as
+// q_b * 2^(score(a,b) / 2), q_b the share of group b among the residues read
+// (one pseudo-residue per group), normalised over the 14 groups b != a. A
+// hexamer's 84 variants (6 positions x 14 other groups) are ranked by that
+// likelihood; ties go to the earlier position, then the lower group code.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "common/blosum62.h"
+#include "common/hexamer.h"
+
+namespace neighbours {
+
+constexpr int kVariants = 6 * (hexamer::kGroups - 1);  // 84
+
+// p[a][b]: likelihood that group a became group b (0 on the diagonal).
+using Table = std::array<std::array<double, 16>, 16>;
+
+// The table for proteins with these letter counts (indexed by upper-case letter).
+inline Table substitution_table(const std::array<long long, 256>& letters) {
+    const auto& group = hexamer::group_table();
+    std::array<double, 16> group_total{};
+    for (int k = 0; k < 20; ++k) {
+        const auto x = static_cast<unsigned char>(blosum62::kLetters[k]);
+        group_total[group[x]] += static_cast<double>(letters[x]);
+    }
+    std::array<int, 16> group_size{};
+    for (int k = 0; k < 20; ++k) ++group_size[group[static_cast<unsigned char>(blosum62::kLetters[k])]];
+    // Share of each of the 20 letters within its group.
+    std::array<double, 20> within{};
+    for (int k = 0; k < 20; ++k) {
+        const auto x = static_cast<unsigned char>(blosum62::kLetters[k]);
+        const int g = group[x];
+        within[k] = group_total[g] > 0 ? static_cast<double>(letters[x]) / group_total[g] : 1.0 / group_size[g];
+    }
+    double all = 0;
+    for (int g = 1; g <= hexamer::kGroups; ++g) all += group_total[g] + 1;
+    Table p{};
+    for (int a = 1; a <= hexamer::kGroups; ++a) {
+        double sum = 0;
+        for (int b = 1; b <= hexamer::kGroups; ++b) {
+            if (b == a) continue;
+            double score = 0;
+            for (int i = 0; i < 20; ++i)
+                for (int j = 0; j < 20; ++j)
+                    if (group[static_cast<unsigned char>(blosum62::kLetters[i])] == a &&
+                        group[static_cast<unsigned char>(blosum62::kLetters[j])] == b)
+                        score += within[i] * within[j] * blosum62::kScores[i][j];
+            p[a][b] = (group_total[b] + 1) / all * std::exp2(score / 2);
+            sum += p[a][b];
+        }
+        for (int b = 1; b <= hexamer::kGroups; ++b) p[a][b] /= sum;
+    }
+    return p;
+}
+
+struct Variant {
+    std::uint32_t index;  // the hexamer with one group changed
+    double likelihood;
+};
+
+// The `n` likeliest variants of amino-acid hexamer `h` (n <= kVariants),
+// likeliest first. Position 0 is the first residue (the highest 4 bits).
+inline std::vector<Variant> likeliest(const Table& p, std::uint32_t h, int n) {
+    struct Candidate {
+        double likelihood;
+        int position, group;
+    };
+    std::array<Candidate, kVariants> c;
+    int k = 0;
+    for (int pos = 0; pos < 6; ++pos) {
+        const int own = static_cast<int>((h >> (20 - 4 * pos)) & 15);
+        for (int b = 1; b <= hexamer::kGroups; ++b)
+            if (b != own) c[k++] = {p[own][b], pos, b};
+    }
+    auto before = [](const Candidate& x, const Candidate& y) {
+        if (x.likelihood != y.likelihood) return x.likelihood > y.likelihood;
+        return x.position != y.position ? x.position < y.position : x.group < y.group;
+    };
+    n = std::clamp(n, 0, kVariants);
+    std::partial_sort(c.begin(), c.begin() + n, c.end(), before);
+    std::vector<Variant> out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const int shift = 20 - 4 * c[j].position;
+        out.push_back({(h & ~(std::uint32_t{15} << shift)) | (static_cast<std::uint32_t>(c[j].group) << shift), c[j].likelihood});
+    }
+    return out;
+}
+
+}  // namespace neighbours
