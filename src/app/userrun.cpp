@@ -30,7 +30,10 @@ void show_length(int length) {
 
 // A sequence without letters gives IDL1 = 0; the pass needs at least one.
 void run_pass(int length, const PassInfo& info, const UserRunHooks& hooks) {
-    if (length > 0) SEARCH_REGIONS(length, 0);
+    if (length > 0) {
+        if (hooks.pass) hooks.pass(info);
+        else SEARCH_REGIONS(length, 0);
+    }
     if (hooks.after_pass) hooks.after_pass(info);
     if (hooks.wait) hooks.wait();
 }

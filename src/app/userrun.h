@@ -20,6 +20,8 @@ struct UserRunHooks {
     // The wait after each pass: the program waits for Esc; batch does nothing.
     std::function<void()> wait;
     bool direct_only = false;  // skip the inverted strand
+    // When set, runs each pass in place of the faithful analysis pass.
+    std::function<void(const PassInfo&)> pass;
 };
 
 // Reads keys until Esc; every other key is read and ignored.
