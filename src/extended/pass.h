@@ -46,7 +46,8 @@ std::vector<ScoredSite> scored_sites(const Model& model, const std::vector<std::
 
 // The best exon from one accepted left site (an acceptor, or a start codon
 // in the frame) to an accepted donor or to the frame's next stop codon
-// (included), with no stop codon of the frame inside.
+// (included), with no stop codon of the frame inside and at least six
+// bases long.
 struct ExonCandidate {
     long first = 0, last = 0;  // 1-based, inclusive
     int frame = 0;
