@@ -89,7 +89,7 @@ int wait_key() {
 
 enum class Next { entry, end };
 
-Next run_entry(i32 NBEL, const char* listname) {
+Next run_entry(i32 NBEL, const char* listname, const std::function<void(int)>& pass) {
     clrscr();
     OPENFL(0, INFO_SEQUENCE);
     OPENFL(1, INFO_SEQUENCE);
@@ -116,7 +116,10 @@ Next run_entry(i32 NBEL, const char* listname) {
     std::fprintf(FWRITE, "\n******** Orvellacite Bank SEQ %ld, NumberFile %s *******\n\n",
                  static_cast<long>(NBEL), listname);
     // An empty sequence cannot be analysed; the entry is otherwise as any other.
-    if (IDL1 > 0) SEARCH_REGIONS(IDL1, NBEL);
+    if (IDL1 > 0) {
+        if (pass) pass(IDL1);
+        else SEARCH_REGIONS(IDL1, NBEL);
+    }
     return wait_key() == bios::KEY_ESC ? Next::end : Next::entry;
 }
 
@@ -133,7 +136,7 @@ int read_entry_list(std::FILE* list) {
     return 1;
 }
 
-int run_bank_list(const char* listname) {
+int run_bank_list(const char* listname, const std::function<void(int)>& pass) {
     FREAD = dos::fopen(listname, "r");
     if (!FREAD) return 0;
     int ok = read_entry_list(FREAD);
@@ -144,7 +147,7 @@ int run_bank_list(const char* listname) {
     open_okno1(2, 78, 2, MAXY - 4, 0, 3, " ESC - exit, ENTER - next file SEQ ",
                " Orvellacite K-tuple DNA Block Marker v2.0 ");
     for (int i = 0; i < MAXB1; i++) {
-        if (run_entry(NOMBEL[i], listname) == Next::end) break;
+        if (run_entry(NOMBEL[i], listname, pass) == Next::end) break;
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 // sequence bank and analysed on the direct strand beside its bank CDS map.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include "types.h"
 
 namespace app {
@@ -14,7 +15,8 @@ int read_entry_list(std::FILE* list);
 // Runs the list file `listname` (a DOS path): opens and reads it, opens the
 // analysis window and analyses each entry until the list ends, an entry
 // number falls outside the bank or Esc is pressed after a pass. Returns 0
-// when the list could not be used, else 1.
-int run_bank_list(const char* listname);
+// when the list could not be used, else 1. `pass`, when set, runs each pass
+// (given IDL1) in place of the faithful analysis pass.
+int run_bank_list(const char* listname, const std::function<void(int)>& pass = {});
 
 }  // namespace app

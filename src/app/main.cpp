@@ -1,6 +1,7 @@
-// orvellacite: the interactive program. Beyond --help and --version it takes
-// no command-line arguments; the platform stand-in reads its settings from
-// the environment. Arguments are checked before any file is touched.
+// orvellacite: the interactive program. Beyond --help, --version and
+// --extended it takes no command-line arguments; the platform stand-in reads
+// its settings from the environment. Arguments are checked before any file
+// is touched.
 #include <cstdio>
 #include <cstring>
 
@@ -10,13 +11,16 @@
 
 namespace {
 
-const char kUsage[] = "usage: orvellacite [--help | --version]\n";
+const char kUsage[] = "usage: orvellacite [--help | --version | --extended]\n";
 
 const char kHelp[] =
     "Marks the blocks of a DNA sequence that look like protein-coding regions and\n"
     "assembles them into a gene model, on one graphics screen, in a window or\n"
     "headless. The results go to EXONS.RES in the current folder.\n"
     "\n"
+    "  --extended   the extended analysis (a trained gene model: genes on both\n"
+    "               strands, any number of exons) on the same screen and in\n"
+    "               EXONS.RES, in place of the K-tuple analysis\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -39,10 +43,15 @@ int main(int argc, char** argv) {
         std::fputs("orvellacite 0.1.0 (Orvellacite K-tuple DNA Block Marker v2.0)\n", stdout);
         return 0;
     }
-    if (argc > 1) {
-        std::fprintf(stderr, "orvellacite: unexpected argument '%s'\n%s", argv[argc == 2 ? 1 : 2], kUsage);
+    app::ProgramOptions options;
+    for (int i = 1; i < argc; i++) {
+        if (is(argv[i], "--extended") && !options.extended) {
+            options.extended = true;
+            continue;
+        }
+        std::fprintf(stderr, "orvellacite: unexpected argument '%s'\n%s", argv[i], kUsage);
         return 2;
     }
     platform::init(platform::window_front_end);
-    return app::run_program();
+    return app::run_program(options);
 }

@@ -32,7 +32,8 @@ void show_length(int length) {
 // so the window says why it stays empty.
 void run_pass(int length, const PassInfo& info, const UserRunHooks& hooks) {
     if (length > 0) {
-        SEARCH_REGIONS(length, 0);
+        if (hooks.pass) hooks.pass(info);
+        else SEARCH_REGIONS(length, 0);
     } else {
         gotoxy(1, 3);
         textcolor(12);

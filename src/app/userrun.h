@@ -25,6 +25,8 @@ struct UserRunHooks {
     // First and last letter of each CDS part the direct pass draws in its
     // CDS map, as the bank run draws an entry's; none for a plain file.
     std::vector<std::pair<int, int>> direct_cds;
+    // When set, runs each pass in place of the faithful analysis pass.
+    std::function<void(const PassInfo&)> pass;
 };
 
 // Reads keys until Esc; every other key is read and ignored.

@@ -1,5 +1,6 @@
 // Golden outputs: the batch tool's results, GFF3 and proteins for every
-// example on the bundled data, and the program's screens of one example.
+// example on the bundled data, and the program's screens of one example,
+// faithful and with --extended.
 // ORV_UPDATE_GOLDEN=1 rewrites the expected files instead of comparing.
 #include <gtest/gtest.h>
 
@@ -126,5 +127,23 @@ TEST(Golden, ProgramScreensOfBothPasses) {
     for (const char* pass : {"direct", "inverted"}) {
         check_text(drive / "shots" / (std::string(pass) + ".txt"), std::string("program.") + pass + ".txt");
         check_png(drive / "shots" / (std::string(pass) + ".png"), std::string("program.") + pass + ".png");
+    }
+}
+
+TEST(Golden, ExtendedProgramScreensOfBothPasses) {
+    TempDir drive;
+    install_bundled_data(drive.path);
+    copy_example("ltbtnf.seq", drive.path);
+    fs::create_directories(drive / "shots");
+    Result r = run(fs::path(ORV_BIN_DIR) / "orvellacite", {"--extended"}, drive.path,
+                   {{"ORVELLACITE_DISPLAY", "headless"},
+                    {"ORVELLACITE_KEYS", "Enter text:ltbtnf.seq Enter shot:direct Esc shot:inverted Esc"},
+                    {"ORVELLACITE_SHOTS", (drive / "shots").string()},
+                    {"ORVELLACITE_DRIVE_C", drive.path.string()}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    check_text(drive / "EXONS.RES", "extended.res");
+    for (const char* pass : {"direct", "inverted"}) {
+        check_text(drive / "shots" / (std::string(pass) + ".txt"), std::string("extended.") + pass + ".txt");
+        check_png(drive / "shots" / (std::string(pass) + ".png"), std::string("extended.") + pass + ".png");
     }
 }
