@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/hexamer.h"
 #include "analysis/workspace.h"
 #include "platform/datadir.h"
 #include "platform/dos.h"
@@ -48,7 +49,7 @@ void start_up() {
     (void)close_at_exit;
     graphdriver = 0;
     ini_okno();
-    FRR = open_dictionary();
+    FRR = checked_dictionary(open_dictionary());
     if (!FRR) std::exit(1);
     FWRITE = dos::fopen("EXONS.RES", "w");
     if (!FWRITE) {
