@@ -117,8 +117,14 @@ bool swap_in(const fs::path& fresh, const fs::path& target, fs::path* old, std::
         *error = target.string() + ": exists and is not a folder";
         return false;
     }
-    // The old bank moves aside into an empty folder of its own, which the
-    // rename replaces, then the new one takes its name.
+    // One exchange of the two names where the system has it: the bank's name
+    // never stands empty. `fresh` then holds the old bank.
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        *old = fresh;
+        return true;
+    }
+    // Else the old bank moves aside into an empty folder of its own, which
+    // the rename replaces, then the new one takes its name.
     std::string aside = target.string() + ".old-XXXXXX";
     if (!::mkdtemp(aside.data())) {
         *error = reason(target, "cannot move the old bank aside", errno);
@@ -185,8 +191,13 @@ bool write_bank(const std::string& out, const std::vector<bankwrite::File>& file
         *error = reason(nom, "cannot write the file", errno);
         ::unlink(list_copy.c_str());
         // The list stays as it was, so the old bank goes back too.
-        if (!old.empty() && ::rename(target.c_str(), fresh.c_str()) == 0) ::rename(old.c_str(), target.c_str());
-        else if (old.empty()) ::rename(target.c_str(), fresh.c_str());
+        if (old.empty()) {
+            fs::remove_all(target, ec);
+        } else if (::renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0 &&
+                   ::rename(target.c_str(), fresh.c_str()) == 0) {
+            ::rename(old.c_str(), target.c_str());
+        }
+        if (!old.empty()) fs::remove_all(old, ec);
         return give_up();
     }
     sync_folder(target.parent_path());
