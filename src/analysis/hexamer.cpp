@@ -229,3 +229,15 @@ void st_forget_dictionary() {
     st_PS[0] = st_PS[1] = -1;
     st_DAT = nullptr;
 }
+
+std::FILE* checked_dictionary(std::FILE* f, const char* name) {
+    if (!f || std::fseek(f, 0, SEEK_END) != 0) return f;
+    const long size = std::ftell(f);
+    std::rewind(f);
+    if (size >= 0 && size != DICT_BYTES)
+        std::fprintf(stderr,
+                     "warning: the hexamer dictionary %s holds %ld bytes, not %ld; "
+                     "the bits it lacks read as 0\n",
+                     name, size, DICT_BYTES);
+    return f;
+}

@@ -1,6 +1,7 @@
 // The hexamer dictionary: 2^24 bits in FRR, one per hexamer of reduced
 // amino-acid group codes, tested directly and through its neighbours.
 #pragma once
+#include <cstdio>
 #include "types.h"
 
 extern const char KOD_SPROT[];        // "UAVLICMPFYWDNEQHSTRKG--"
@@ -32,3 +33,9 @@ long st_block_reads();
 // from it), so that the next test takes FRR afresh (after FRR was reopened
 // on another file).
 void st_forget_dictionary();
+
+// The dictionary file `f` as opened, after a warning on standard error when
+// it does not hold 2 097 152 bytes: the bits a short file lacks read as 0 and
+// the bytes past the end of a long one are not used. Null stays null; the
+// read position is left at the start.
+std::FILE* checked_dictionary(std::FILE* f, const char* name = "PREP16_6.wrk");

@@ -107,6 +107,7 @@ Next run_entry(i32 NBEL, const char* listname, const std::function<void(int)>& p
     int nreal = keep_direct_cds(naddr);
     if (nreal == 0) return Next::entry;
     read_entry_name(NBEL);
+    bank_stop_if_damaged();
 
     gotoxy(1, 1);
     textcolor(14);
@@ -148,6 +149,7 @@ int run_bank_list(const char* listname, const std::function<void(int)>& pass) {
                " Orvellacite K-tuple DNA Block Marker v2.0 ");
     for (int i = 0; i < MAXB1; i++) {
         if (run_entry(NOMBEL[i], listname, pass) == Next::end) break;
+        bank_stop_if_damaged();
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/hexamer.h"
 #include "analysis/workspace.h"
 #include "platform/datadir.h"
 #include "platform/dos.h"
@@ -81,7 +82,7 @@ void start_up() {
     spl_fatal_hook = report_matrix_failure;
     graphdriver = 0;
     ini_okno();
-    FRR = open_dictionary();
+    FRR = checked_dictionary(open_dictionary());
     if (!FRR) end_without_dictionary();
     FWRITE = dos::fopen("EXONS.RES", "w");
     if (!FWRITE) {

@@ -80,8 +80,17 @@ void OPENFL(int REG, int NOMINF);
 void OPEN_ALL_REV(int NOMINF);
 
 // Closes every slot and forgets the bank's drive letter, so that the next
-// access searches the drives again (tests, tools).
+// access searches the drives again (tests, tools); forgets a damage found.
 void bank_reset();
+
+// A file whose header value promises records it does not hold gives reads
+// that fail where the bank that was written had data. The first such read
+// since bank_reset() is remembered: "damaged bank: NAME is shorter than its
+// header says", else null.
+const char* bank_damage();
+// After such a read: the report on standard error (and to bank_fatal_hook
+// when set), then the program ends with exit status 1.
+void bank_stop_if_damaged();
 
 // ---- Entry records and feature coordinates -------------------------------
 

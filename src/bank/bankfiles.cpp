@@ -14,8 +14,26 @@ char bank_template[] = "X:\\GENBANK\\";
 struct Slot {
     std::FILE* file = nullptr;
     bool writable = false;
+    char name[40] = "";  // full name, for the damage report
 };
 Slot UU[8];  // UU[1] ... UU[7]
+
+// The report on the first file found shorter than its header says, since the
+// last bank_reset(); empty while none was.
+char damage_report[96];
+
+// A record that the header value promises (2 to header - 1) and the file does
+// not hold marks the file damaged: its reads fail, and so differ from the
+// bank that was written.
+void note_short_read(const Slot& slot, i32 nom, u16 II) {
+    if (damage_report[0] || nom < 2) return;
+    u8 b[4];
+    if (II != 4 && II != 8) return;
+    if (std::fseek(slot.file, 0, SEEK_SET) != 0 || std::fread(b, 4, 1, slot.file) != 1) return;
+    if (nom >= get_i32(b)) return;
+    std::snprintf(damage_report, sizeof damage_report, "damaged bank: %s is shorter than its header says",
+                  slot.name);
+}
 
 // Byte offset of record nom of size II, or -1 when it does not fit 32 bits.
 long record_offset(i32 nom, u16 II) {
@@ -41,6 +59,7 @@ int open_slot(int slot, const char* name) {
     close_slot(slot);
     UU[slot].file = open_bank_file(name);
     UU[slot].writable = false;
+    std::snprintf(UU[slot].name, sizeof UU[slot].name, "%s", bankfilename);
     return UU[slot].file != nullptr;
 }
 
@@ -97,7 +116,9 @@ int read_record(int slot, void* mas, u16 II, i32 nom) {
     if (!f || II == 0) return 0;
     const long offset = record_offset(nom, II);
     if (offset < 0 || std::fseek(f, offset, SEEK_SET) != 0) return 0;
-    return static_cast<int>(std::fread(mas, II, 1, f));
+    if (std::fread(mas, II, 1, f) == 1) return 1;
+    note_short_read(UU[slot], nom, II);
+    return 0;
 }
 
 int write_record(int slot, const void* mas, u16 II, i32 nom) {
@@ -236,4 +257,14 @@ void OPEN_ALL_REV(int NOMINF) {
 void bank_reset() {
     for (int slot = 1; slot <= 7; ++slot) close_slot(slot);
     DRV_LETTER[0] = 'X';
+    damage_report[0] = '\0';
+}
+
+const char* bank_damage() { return damage_report[0] ? damage_report : nullptr; }
+
+void bank_stop_if_damaged() {
+    if (!damage_report[0]) return;
+    std::fprintf(stderr, "%s\n", damage_report);
+    if (bank_fatal_hook) bank_fatal_hook(damage_report);
+    std::exit(1);
 }

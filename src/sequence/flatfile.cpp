@@ -59,6 +59,15 @@ std::string first_word(const std::string& s, std::size_t from) {
     return s.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
+}  // namespace
+
+std::string excerpt(const std::string& text) {
+    constexpr std::size_t kShown = 80;
+    return text.size() <= kShown ? text : text.substr(0, kShown - 3) + "...";
+}
+
+namespace {
+
 void add_letters(const std::string& line, std::string* letters) {
     for (unsigned char c : line)
         if (std::isalpha(c)) letters->push_back(static_cast<char>(std::toupper(c)));
@@ -283,7 +292,7 @@ private:
         if (!seen_entry_) return true;
         std::string text = l;
         std::replace(text.begin(), text.end(), '\t', ' ');
-        return fail("text between entries: " + trim(text));
+        return fail("text between entries: " + excerpt(trim(text)));
     }
 
     bool begin_entry(std::string l, Format format) {
@@ -326,7 +335,7 @@ private:
             feature_open_ = in_location_ = true;
             return true;
         }
-        if (first < 20) return fail("misplaced feature table line: " + trim(l));
+        if (first < 20) return fail("misplaced feature table line: " + excerpt(trim(l)));
         if (!feature_open_) return fail("feature table text before the first feature key");
         Feature& f = record().features.back();
         const std::string t = trim(l);
@@ -369,7 +378,7 @@ private:
         }
         for (char c : key)
             if (!(std::isupper(static_cast<unsigned char>(c)) || c == '_' || c == ' '))
-                return fail("not a GenBank line: " + trim(l));
+                return fail("not a GenBank line: " + excerpt(trim(l)));
         field_open_ = false;
         if (l[0] != ' ') {
             // A top-level keyword ends the feature table.
@@ -385,13 +394,13 @@ private:
 
     bool embl_line(const std::string& l) {
         if (section_ == Section::sequence) {
-            if (!l.empty() && l[0] != ' ') return fail("not a sequence line: " + trim(l));
+            if (!l.empty() && l[0] != ' ') return fail("not a sequence line: " + excerpt(trim(l)));
             return sequence_line(l);
         }
         if (l.empty()) return true;
         if (l.size() < 2 || !std::isupper(static_cast<unsigned char>(l[0])) ||
             !std::isupper(static_cast<unsigned char>(l[1])) || (l.size() > 2 && l[2] != ' '))
-            return fail("not an EMBL line: " + trim(l));
+            return fail("not an EMBL line: " + excerpt(trim(l)));
         const std::string code = l.substr(0, 2);
         const std::string rest = l.size() > 5 ? l.substr(5) : "";
         if (code == "FT") {
@@ -544,7 +553,7 @@ std::vector<Cds> cds_features(const Record& record) {
     for (const Feature& f : record.features) {
         if (f.key != "CDS") continue;
         Cds c;
-        c.location = f.location;
+        c.location = excerpt(f.location);
         c.line = f.line;
         Location loc;
         c.readable = parse_location(f.location, &loc);

@@ -14,6 +14,10 @@ namespace flatfile {
 // (damaged gzip data?)" in `error`.
 bool read_file(const std::string& path, std::string* text, std::string* error);
 
+// At most a line's worth of `text` for a message: the first 77 characters
+// and "..." when it is longer than 80.
+std::string excerpt(const std::string& text);
+
 // ---- Locations ------------------------------------------------------------
 
 enum class PartKind {
@@ -140,7 +144,7 @@ struct Cds {
     std::string translation;  // without blanks
     std::string gene;         // /gene, else /locus_tag, else /product
     int codon_start = 1;
-    std::string location;     // as written, for messages
+    std::string location;     // as written, cut by excerpt(), for messages
     long line = 0;            // of its key
 
     // A pseudogene as the training tools treat it: marked, untranslated, or with a stop.

@@ -80,6 +80,14 @@ constexpr auto window_codes = make_window_codes();
     std::exit(1);
 }
 
+// A threshold outside the 0-100 scale of the scores accepts every window or
+// none; the matrix is still taken as written.
+void spl_check_cut_off(const char* filename, int cut_off) {
+    if (cut_off < 0 || cut_off > 100)
+        std::fprintf(stderr, "warning: %s: the acceptance threshold %d is outside the scores' range 0 to 100\n",
+                     filename, cut_off);
+}
+
 // The matrix as a DOS name, else its base name in the data folder.
 std::FILE* spl_open(const char* filename) {
     if (std::FILE* f = dos::fopen(filename, "r")) return f;
@@ -122,6 +130,7 @@ void spl_load(const char* filename, spl_weight_fn weight_fun) {
         spl_fatal(f, filename, "the number of positions is not between 1 and 30");
     if (n_all < 1 || n_all > 32767)
         spl_fatal(f, filename, "the number of sites is not between 1 and 32767");
+    spl_check_cut_off(filename, cut_off);
     spl_skip_line(f);
     spl_skip_line(f);
     for (int block = 0; block < length; block += SPL_BLOCK) {

@@ -1,6 +1,14 @@
 // Banks built from flat files by orvellacite-mkbank, read back through the
 // bank readers: every group the tool writes, and the inputs it refuses.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -213,6 +221,7 @@ TEST_F(MkBank, ReadersGiveBackEveryEntry) {
         EXPECT_EQ(LESTLI(e.index_name.c_str()), e.entry);
     }
     EXPECT_EQ(LESTLI("TESTGB2"), 0);
+    EXPECT_EQ(bank_damage(), nullptr);  // every read stayed within what the headers promise
 }
 
 TEST_F(MkBank, SortedAndReverseIndexesLeadToEveryBearer) {
@@ -289,10 +298,6 @@ TEST_F(MkBank, RefusesWhatItCannotParse) {
         std::string text;
         std::string message;  // after "FILE:"
     } cases[] = {
-        {"loc.gb",
-         "LOCUS       A  4 bp\nFEATURES             Location/Qualifiers\n"
-         "     CDS             join(1..x)\nORIGIN\n        1 acgt\n//\n",
-         "3: cannot read the feature location"},
         {"open.gb", "LOCUS       A  4 bp\nORIGIN\n        1 acgt\n", "3: the last entry does not end with //"},
         {"unclosed.gb", "LOCUS       A  4 bp\nORIGIN\n        1 acgt\nLOCUS       B  4 bp\nORIGIN\n//\n",
          "4: the entry before this line does not end with //"},
@@ -343,6 +348,174 @@ TEST_F(MkBank, OnlyKeepsTheNamedEntriesAndWritesTheirList) {
     EXPECT_EQ(LESTLI("TESTGB1"), 2);
     EXPECT_EQ(LESTLI("TESTGB3"), 3);
     EXPECT_EQ(LESTLI("TESTEMB"), 0);
+}
+
+// An entry with one feature at `location`.
+std::string entry_with(const std::string& name, const std::string& location, const std::string& seq) {
+    return "LOCUS       " + name + "  " + std::to_string(seq.size()) +
+           " bp    DNA\nFEATURES             Location/Qualifiers\n     misc_feature    " + location + "\n" +
+           genbank_origin(seq);
+}
+
+TEST_F(MkBank, SkipsEntriesWhoseLocationsItCannotRead) {
+    std::string deep;
+    for (int k = 0; k < 100000; ++k) deep += "complement(";
+    deep += "1..4" + std::string(100000, ')');
+    std::string wide = "join(";
+    for (int k = 0; k < 400000; ++k) wide += (k ? "," : "") + std::to_string(k % 4 + 1);
+    wide += ")";
+    const std::string path = bank.root() + "/mixed.gb";
+    std::ofstream(path) << entry_with("BROKEN", "join(1..x)", "acgt") << entry_with("GOOD", "1..4", "acgt")
+                        << entry_with("DEEP", deep, "acgt") << entry_with("WIDE", wide, "acgt")
+                        << entry_with("ONEOF", "one-of(1..4,2..4)", "acgt");
+    const ToolRun r = mkbank("--out " + bank.dir() + " " + path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(path + ":3: entry BROKEN skipped: cannot read the feature location \"join(1..x)\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(path + ":15: entry DEEP skipped: cannot read the feature location \"complement("),
+              std::string::npos);
+    // Every line quotes at most a line's worth of the location.
+    std::istringstream lines(r.err);
+    int warnings = 0;
+    for (std::string line; std::getline(lines, line); ++warnings) EXPECT_LT(line.size(), 200u) << line;
+    EXPECT_EQ(warnings, 2);
+    EXPECT_EQ(r.out, bank.dir() + ": 3 entries written, 2 skipped\n");
+    EXPECT_EQ(LESTLI("GOOD"), 2);
+    EXPECT_EQ(LESTLI("WIDE"), 3);
+    EXPECT_EQ(LESTLI("ONEOF"), 4);
+    static i32 rows[2000][3];
+    EXPECT_EQ(LCALFEACOOR1(3, 1, rows), 2000);  // the 400 000 parts are all there; the caller takes 2000
+
+    const ToolRun listed = mkbank("-v --out " + bank.dir() + " " + path);
+    EXPECT_NE(listed.out.find("GOOD"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("nseq.ban"), std::string::npos);
+}
+
+TEST_F(MkBank, RefusesOutputsThatWouldReplaceAnInput) {
+    const std::string in = bank.root() + "/in.txt";
+    fs::create_symlink(in, bank.root() + "/link.gb");
+    fs::create_directories(bank.root() + "/OTHER");
+    fs::create_directory_symlink(bank.root() + "/OTHER", bank.root() + "/bank-link");
+    std::ofstream(bank.root() + "/OTHER/in.gb") << flat_files();
+    const std::string inside = bank.root() + "/OTHER/in.gb";
+    const std::string cases[] = {
+        "--out " + bank.dir() + " --nom " + in + " " + in,                              // the list is the input
+        "--out " + bank.dir() + " --nom " + bank.root() + "/link.gb " + in,             // through a link
+        "--out " + bank.dir() + " --nom " + in + " " + bank.root() + "/link.gb",        // the input is the link
+        "--out " + bank.root() + "/OTHER " + inside,                                    // the input is in the folder
+        "--out " + bank.root() + "/bank-link " + inside,                                // the folder through a link
+        "--out " + bank.root() + "/OTHER/ " + inside,                                   // a trailing separator
+        "--out " + bank.dir() + " --nom " + bank.dir() + "/x.nom " + in,                // the list would be lost
+    };
+    for (const std::string& args : cases) {
+        SCOPED_TRACE(args);
+        const ToolRun r = mkbank(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(orv_test::read_file(in), flat_files());
+        EXPECT_EQ(orv_test::read_file(inside), flat_files());
+        EXPECT_EQ(std::distance(fs::directory_iterator(bank.dir()), fs::directory_iterator()), 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(bank.root() + "/OTHER"), fs::directory_iterator()), 1);
+    }
+}
+
+// A rebuild that fails or is killed leaves the old bank readable: the new
+// bank is written beside it and swapped in once whole.
+class Rebuild : public MkBank {
+protected:
+    void SetUp() override {
+        MkBank::SetUp();
+        ASSERT_EQ(mkbank("--out " + bank.dir() + " --nom " + list() + " " + bank.root() + "/in.txt").status, 0);
+        std::string big;
+        for (int k = 0; k < 3; ++k) {
+            std::string seq(600000, 'a');
+            for (std::size_t i = 0; i < seq.size(); ++i) seq[i] = "acgt"[(i * 7 + i / 3 + k) % 4];
+            big += entry_with("BIG" + std::to_string(k), "1..40", seq);
+        }
+        std::ofstream(bank.root() + "/big.gb") << big;
+    }
+    std::string list() const { return bank.root() + "/x.nom"; }
+    std::vector<std::string> rebuild_args() const {
+        return {"--out", bank.dir(), "--nom", list(), bank.root() + "/big.gb"};
+    }
+    // The bank as the readers see it: the old one whole, or the new one whole.
+    void expect_whole_bank(bool new_allowed) {
+        bank.use();
+        static char seq[10001];
+        OPENFL(0, 0);
+        OPENFL(1, 0);
+        const i32 length = RPOSN(seq, 9999, 2);
+        cldr1();
+        cldr2();
+        EXPECT_EQ(bank_damage(), nullptr);
+        if (new_allowed && LESTLI("BIG0") == 2) {
+            EXPECT_EQ(length, 9998);
+            EXPECT_EQ(LESTLI("BIG2"), 4);
+            return;
+        }
+        EXPECT_EQ(length, 70);
+        EXPECT_EQ(LESTLI("TESTGB1"), 2);
+        EXPECT_EQ(LESTLI("TESTGB3"), 4);
+        EXPECT_EQ(texts_of(2, 11), std::vector<std::string>{"TEST ENTRY ONE, A POTENTIAL PROTEIN."});
+        EXPECT_EQ(orv_test::read_file(list()), "3\n2\n3\n4\n");
+    }
+    // Folders beside the bank other than the bank itself.
+    std::vector<std::string> strays() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(bank.root()))
+            if (e.is_directory() && e.path().filename() != "GENBANK" && e.path().filename() != "OTHER")
+                out.push_back(e.path().filename().string());
+        return out;
+    }
+};
+
+TEST_F(Rebuild, FullDiskKeepsTheOldBank) {
+    // 50 blocks of 512 bytes per file: the packed sequences do not fit.
+    std::vector<std::string> args{"-c", "ulimit -f 50; exec \"$0\" \"$@\"",
+                                  (fs::path(ORV_BIN_DIR) / "orvellacite-mkbank").string()};
+    for (const std::string& a : rebuild_args()) args.push_back(a);
+    const ToolRun r = orv_test::run("/bin/sh", args, bank.root(), {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write the file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the old bank is unchanged"), std::string::npos) << r.err;
+    expect_whole_bank(false);
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    // Without the limit the same rebuild goes through.
+    EXPECT_EQ(orv_test::run(fs::path(ORV_BIN_DIR) / "orvellacite-mkbank", rebuild_args(), bank.root(), {}).status, 0);
+    expect_whole_bank(true);
+    EXPECT_EQ(LESTLI("BIG0"), 2);
+    EXPECT_EQ(orv_test::read_file(list()), "3\n2\n3\n4\n");
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+}
+
+TEST_F(Rebuild, KilledAtAnyMomentKeepsAWholeBank) {
+    const std::string exe = (fs::path(ORV_BIN_DIR) / "orvellacite-mkbank").string();
+    std::vector<std::string> words{exe};
+    for (const std::string& a : rebuild_args()) words.push_back(a);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    for (int ms : {0, 1, 2, 4, 8, 15, 25, 40, 60, 90, 130, 200}) {
+        SCOPED_TRACE(ms);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &quiet, nullptr, argv.data(), environ), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        expect_whole_bank(true);
+        if (HasFailure()) break;
+        // A killed run may leave its unfinished folder beside the bank, never in its place.
+        for (const std::string& s : strays()) {
+            EXPECT_TRUE(s.rfind("GENBANK.new-", 0) == 0 || s.rfind("GENBANK.old-", 0) == 0) << s;
+            fs::remove_all(bank.root() + "/" + s);
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
 }
 
 }  // namespace

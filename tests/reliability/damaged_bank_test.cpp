@@ -7,7 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "batch/bankrecords.h"
 #include "reliability/replay.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/testdata.h"
 
 namespace fs = std::filesystem;
 using namespace reliability;
@@ -149,3 +153,37 @@ TEST_P(DamagedBank, FilesMissingFromTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, DamagedBank, ::testing::ValuesIn(bank_targets()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A bank file cut short of the records its header promises gives other
+// results than the bank that was written: the bank run and the batch tool's
+// bank input end with the file named instead.
+TEST(DamagedBankRefused, FileShorterThanItsHeaderSays) {
+    // The batch tool names its records by number: it reads no entry names.
+    for (auto [name, batch_reads] : {std::pair{"nseq.ban", true}, {"nseqc1.ban", true}, {"nft.ban", true},
+                                     {"nft1.ban", true}, {"nftn.ban", true}, {"nnam.ban", false}}) {
+        SCOPED_TRACE(name);
+        orv_test::TempDir dir;
+        orv_test::install_data(dir.path);
+        fs::copy(fs::path(ORV_SOURCE_DIR) / "examples" / "GENBANK", dir / "GENBANK");
+        fs::copy_file(fs::path(ORV_SOURCE_DIR) / "examples" / "bank.nom", dir / "bank.nom");
+        const fs::path file = dir / "GENBANK" / name;
+        fs::resize_file(file, fs::file_size(file) / 2);
+        const std::string report = std::string(name) + " is shorter than its header says";
+
+        std::vector<batch::Record> records;
+        std::string error;
+        EXPECT_EQ(batch::read_bank_entries((dir / "GENBANK").string(), (dir / "bank.nom").string(), &records,
+                                           &error),
+                  !batch_reads);
+        if (batch_reads) {
+            EXPECT_EQ(error.rfind("damaged bank: ", 0), 0u) << error;
+            EXPECT_NE(error.find(report), std::string::npos) << error;
+        }
+
+        const orv_test::Result r =
+            orv_test::run_program(dir.path, "Down Enter text:bank.nom Enter Enter Enter Enter Enter Enter");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("damaged bank: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(report), std::string::npos) << r.err;
+    }
+}

@@ -15,8 +15,10 @@
 #include "../../fuzz/entries/dictionary.h"
 #include "../../fuzz/entries/dospath.h"
 #include "../../fuzz/entries/entrylist.h"
+#include "../../fuzz/entries/flatfile.h"
 #include "../../fuzz/entries/keyscript.h"
 #include "../../fuzz/entries/matrix.h"
+#include "../../fuzz/entries/mkbank_entries.h"
 #include "../../fuzz/entries/seqread.h"
 
 namespace reliability {

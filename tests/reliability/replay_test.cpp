@@ -23,6 +23,7 @@ const Target targets[] = {
     {"bank_seq", fuzz::fuzz_bank_seq},       {"bank_entries", fuzz::fuzz_bank_entries},
     {"bank_texts", fuzz::fuzz_bank_texts},   {"bank_search", fuzz::fuzz_bank_search},
     {"keyscript", fuzz::fuzz_keyscript},     {"dospath", fuzz::fuzz_dospath},
+    {"flatfile", fuzz::fuzz_flatfile},       {"mkbank_entries", fuzz::fuzz_mkbank_entries},
 };
 
 std::vector<fs::path> inputs(const std::string& folder) {

@@ -271,6 +271,42 @@ TEST(FlatFile, BrokenLayouts) {
     }
 }
 
+// Messages quote at most a line's worth: 77 characters of a long line or
+// location, then "...".
+TEST(FlatFile, MessagesQuoteAtMostALine) {
+    const std::string x(5000, 'x');
+    const std::string cut = std::string(77, 'x') + "...";
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"LOCUS       A\n//\n" + x + "\n", "text between entries: " + cut},
+        {"LOCUS       A\nDefinitio" + x + "\n//\n", "not a GenBank line: Definitio" + cut.substr(9)},
+        {"ID   X; SV 1\nxx " + x + "\n//\n", "not an EMBL line: xx " + cut.substr(3)},
+        {"LOCUS       A\nFEATURES\n        CDS" + x + "\n//\n", "misplaced feature table line: CDS" + cut.substr(3)},
+        {"LOCUS       A\nDefinition  " + std::string(68, 'y') + "\n//\n",
+         "not a GenBank line: Definition  " + std::string(68, 'y')},  // 80 characters: whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 30));
+        std::vector<Record> r;
+        flatfile::Error error;
+        EXPECT_FALSE(flatfile::read_records(c.text, false, &r, &error));
+        EXPECT_EQ(error.message, c.message);
+    }
+    std::string wide = "join(";
+    for (int k = 0; k < 400000; ++k) wide += (k ? "," : "") + std::to_string(k + 1);
+    std::vector<Record> r;
+    flatfile::Error error;
+    ASSERT_TRUE(flatfile::read_records("LOCUS       A\nFEATURES             Location/Qualifiers\n     CDS             " +
+                                           wide + ")\n//\n",
+                                       false, &r, &error));
+    const std::vector<flatfile::Cds> cds = flatfile::cds_features(r.at(0));
+    ASSERT_EQ(cds.size(), 1u);
+    EXPECT_EQ(cds[0].parts.size(), 400000u);
+    EXPECT_EQ(cds[0].location, wide.substr(0, 77) + "...");
+}
+
 TEST(FlatFile, CdsFeatures) {
     const std::string text =
         "LOCUS       C                         30 bp    DNA\n"

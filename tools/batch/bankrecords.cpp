@@ -137,6 +137,11 @@ bool read_bank_entries(const std::string& bank_dir, const std::string& list,
         r.letters = entry_letters(NBEL);
         r.annotated = true;
         r.cds = entry_cds(NBEL);
+        if (const char* damage = bank_damage()) {
+            *error = damage;
+            bank_reset();
+            return false;
+        }
         records->push_back(std::move(r));
     }
     bank_reset();

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "analysis/hexamer.h"
 #include "analysis/workspace.h"
 #include "app/startup.h"
 #include "app/userrun.h"
@@ -344,7 +345,7 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
-    return opt.data_dir.empty() ? app::open_dictionary() : app::open_data_folder_dictionary();
+    return checked_dictionary(opt.data_dir.empty() ? app::open_dictionary() : app::open_data_folder_dictionary());
 }
 
 fs::path worker_folder(const fs::path& work, int k) { return work / worker_name(k); }

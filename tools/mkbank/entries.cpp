@@ -101,7 +101,7 @@ bool bank_entry(const flatfile::Record& record, Entry* entry, flatfile::Error* e
         flatfile::Location location;
         if (!flatfile::parse_location(f.location, &location)) {
             error->line = f.line;
-            error->message = "cannot read the feature location \"" + f.location + "\"";
+            error->message = "cannot read the feature location \"" + flatfile::excerpt(f.location) + "\"";
             return false;
         }
         bankwrite::Feature feature;

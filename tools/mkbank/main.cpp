@@ -1,28 +1,29 @@
-// orvellacite-mkbank --out DIR/GENBANK [--nom FILE] [--only NAMES] FILE...
+// orvellacite-mkbank --out DIR/GENBANK [--nom FILE] [--only NAMES] [-v] FILE...
 // Builds a sequence bank from GenBank and EMBL flat files (gzip or plain).
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bank/bankwrite.h"
 #include "common/cli.h"
 #include "entries.h"
+#include "output.h"
 #include "sequence/flatfile.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: orvellacite-mkbank --out DIR/GENBANK [--nom FILE] [--only NAMES] FILE...\n"
+    "usage: orvellacite-mkbank --out DIR/GENBANK [--nom FILE] [--only NAMES] [-v] FILE...\n"
     "Builds a sequence bank from GenBank and EMBL flat files (gzip accepted).\n"
     "Entries are numbered from 2 in input order.\n"
-    "  --out DIR   the bank folder to write (created when missing)\n"
+    "  --out DIR   the bank folder to write (created when missing, replaced whole)\n"
     "  --nom FILE  also write an entry list of the entries (the first 999)\n"
     "  --only NAMES  keep only the entries of these LOCUS/ID names (comma-separated),\n"
     "              still numbered in input order\n"
+    "  -v          list every entry and file written\n"
     "  -h, --help  this text\n"
     "  --version   the version\n";
 
@@ -31,6 +32,7 @@ struct Options {
     std::string nom;  // entry list to write, or ""
     std::vector<std::string> only;  // names to keep (upper case), or all
     std::vector<std::string> inputs;
+    bool verbose = false;
 };
 
 // 0 to go on, else the exit status.
@@ -55,6 +57,8 @@ int parse_args(int argc, char** argv, Options* o) {
                 if (end > start) o->only.push_back(bankwrite::bank_text(list.substr(start, end - start)));
                 start = end + 1;
             }
+        } else if (a == "-v" || a == "--verbose") {
+            o->verbose = true;
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "orvellacite-mkbank: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
@@ -69,30 +73,9 @@ int parse_args(int argc, char** argv, Options* o) {
     return 0;
 }
 
-bool write_file(const std::filesystem::path& path, const std::vector<u8>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// An entry list holds at most 999 entries: the first 999 are listed.
-bool write_nom(const std::string& path, std::size_t count) {
-    if (count > 999) count = 999;
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f, "%zu\n", count);
-    for (std::size_t k = 0; k < count; ++k) std::fprintf(f, "%zu\n", k + 2);
-    return std::fclose(f) == 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options o;
-    if (const int status = parse_args(argc, argv, &o)) return status < 0 ? 0 : status;
-
-    std::vector<bankwrite::Entry> entries;
+// The entries of every input in order; an entry whose features cannot be
+// read is passed over with a warning. 0, or the exit status.
+int read_entries(const Options& o, std::vector<bankwrite::Entry>* entries, std::size_t* skipped) {
     for (const std::string& path : o.inputs) {
         std::string text, unused;
         if (!flatfile::read_file(path, &text, &unused)) {
@@ -106,32 +89,71 @@ int main(int argc, char** argv) {
             error = {1, "no GenBank (LOCUS) or EMBL (ID) entry found"};
             ok = false;
         }
-        for (std::size_t k = 0; ok && k < records.size(); ++k) {
-            entries.emplace_back();
-            ok = mkbank::bank_entry(records[k], &entries.back(), &error);
-        }
         if (!ok) {
             std::fprintf(stderr, "orvellacite-mkbank: %s:%ld: %s\n", path.c_str(), error.line, error.message.c_str());
             return 2;
         }
-    }
-
-    if (!o.only.empty()) {
-        // Every name asked for must be there, so that a typing error does
-        // not silently give a smaller bank.
-        for (const std::string& name : o.only) {
-            const bool found = std::any_of(entries.begin(), entries.end(), [&](const bankwrite::Entry& e) {
-                return bankwrite::bank_text(e.index_name) == name;
-            });
-            if (!found) {
-                std::fprintf(stderr, "orvellacite-mkbank: no entry named %s in the input\n", name.c_str());
-                return 2;
+        for (const flatfile::Record& record : records) {
+            bankwrite::Entry entry;
+            if (mkbank::bank_entry(record, &entry, &error)) {
+                entries->push_back(std::move(entry));
+            } else {
+                std::fprintf(stderr, "orvellacite-mkbank: %s:%ld: entry %s skipped: %s\n", path.c_str(), error.line,
+                             record.name.c_str(), error.message.c_str());
+                ++*skipped;
             }
         }
-        std::erase_if(entries, [&](const bankwrite::Entry& e) {
-            return std::find(o.only.begin(), o.only.end(), bankwrite::bank_text(e.index_name)) == o.only.end();
-        });
     }
+    return 0;
+}
+
+// Keeps the entries named by --only; every name asked for must be there, so
+// that a typing error does not silently give a smaller bank.
+bool keep_only(const std::vector<std::string>& only, std::vector<bankwrite::Entry>* entries) {
+    for (const std::string& name : only) {
+        const bool found = std::any_of(entries->begin(), entries->end(), [&](const bankwrite::Entry& e) {
+            return bankwrite::bank_text(e.index_name) == name;
+        });
+        if (!found) {
+            std::fprintf(stderr, "orvellacite-mkbank: no entry named %s in the input\n", name.c_str());
+            return false;
+        }
+    }
+    std::erase_if(*entries, [&](const bankwrite::Entry& e) {
+        return std::find(only.begin(), only.end(), bankwrite::bank_text(e.index_name)) == only.end();
+    });
+    return true;
+}
+
+void list_bank(const Options& o, const std::vector<bankwrite::Entry>& entries,
+               const std::vector<bankwrite::File>& files) {
+    std::size_t total = 0;
+    for (const bankwrite::File& f : files) total += f.bytes.size();
+    std::printf("%s: %zu entries, %zu files, %zu bytes\n", o.out.c_str(), entries.size(), files.size(), total);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const bankwrite::Entry& e = entries[k];
+        std::printf("  %6zu  %-12s %8zu bp  %3zu features  %.50s\n", k + 2,
+                    bankwrite::bank_text(e.index_name).c_str(), e.sequence.size(), e.features.size(),
+                    bankwrite::bank_text(e.name).c_str());
+    }
+    for (const bankwrite::File& f : files) std::printf("  %-13s %10zu bytes\n", f.name.c_str(), f.bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (const int status = parse_args(argc, argv, &o)) return status < 0 ? 0 : status;
+    // Nothing is written before this check.
+    if (const std::string clash = mkbank::output_clash(o.out, o.nom, o.inputs); !clash.empty()) {
+        std::fprintf(stderr, "orvellacite-mkbank: %s\n", clash.c_str());
+        return 2;
+    }
+
+    std::vector<bankwrite::Entry> entries;
+    std::size_t skipped = 0;
+    if (const int status = read_entries(o, &entries, &skipped)) return status;
+    if (!o.only.empty() && !keep_only(o.only, &entries)) return 2;
 
     const std::vector<bankwrite::File> files = bankwrite::build_bank(entries);
     for (const bankwrite::File& f : files) {
@@ -142,30 +164,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::error_code ec;
-    std::filesystem::create_directories(o.out, ec);
-    std::size_t total = 0;
-    for (const bankwrite::File& f : files) {
-        const std::filesystem::path path = std::filesystem::path(o.out) / f.name;
-        if (!write_file(path, f.bytes)) {
-            std::fprintf(stderr, "orvellacite-mkbank: %s: cannot write the file\n", path.c_str());
-            return 1;
-        }
-        total += f.bytes.size();
-    }
-    if (!o.nom.empty() && !write_nom(o.nom, entries.size())) {
-        std::fprintf(stderr, "orvellacite-mkbank: %s: cannot write the file\n", o.nom.c_str());
+    // A file size limit then fails the write instead of ending the program
+    // halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::string error;
+    if (!mkbank::write_bank(o.out, files, o.nom, entries.size(), &error)) {
+        std::fprintf(stderr, "orvellacite-mkbank: %s; the old bank is unchanged\n", error.c_str());
         return 1;
     }
-
-    std::printf("%s: %zu entries, %zu files, %zu bytes\n", o.out.c_str(), entries.size(), files.size(),
-                total);
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const bankwrite::Entry& e = entries[k];
-        std::printf("  %6zu  %-12s %8zu bp  %3zu features  %.50s\n", k + 2,
-                    bankwrite::bank_text(e.index_name).c_str(), e.sequence.size(), e.features.size(),
-                    bankwrite::bank_text(e.name).c_str());
-    }
-    for (const bankwrite::File& f : files) std::printf("  %-13s %10zu bytes\n", f.name.c_str(), f.bytes.size());
+    if (o.verbose) list_bank(o, entries, files);
+    std::printf("%s: %zu entries written, %zu skipped\n", o.out.c_str(), entries.size(), skipped);
     return 0;
 }
