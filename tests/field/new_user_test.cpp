@@ -8,6 +8,7 @@
 
 #include "support/files.h"
 #include "support/outputs.h"
+#include "support/png.h"
 #include "support/process.h"
 #include "support/testdata.h"
 #include "batch/options.h"
@@ -262,14 +263,17 @@ TEST(NewUser, BankEntryScreensDrawTheCdsMap) {
                          d.path);
     ASSERT_EQ(r.status, 0) << r.err;
     // White pixels in the band of the CDS map's line.
-    auto white = [&](const std::string& shot) {
-        int n = 0;
-        for (int y = 40; y < 48; y++) {
-            for (int x = 60; x < 600; x++) n += shot_pixel(d.path, shot, x, y) == 0xFFFFFF;
+    Png png;
+    ASSERT_TRUE(read_png(d / "shots" / "entry2.direct.png", &png));
+    ASSERT_GE(png.width, 600);
+    int white = 0;
+    for (int y = 40; y < 48; y++) {
+        for (int x = 60; x < 600; x++) {
+            const unsigned char* p = &png.rgb[(size_t(y) * png.width + x) * 3];
+            white += p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF;
         }
-        return n;
-    };
-    EXPECT_GT(white("entry2.direct"), 300);
+    }
+    EXPECT_GT(white, 300);
 }
 
 // Windows that overlap find the same gene: the GFF3 and the proteins keep the
