@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/extended_run.h"
 #include "batch/inputs.h"
 #include "batch/outputs.h"
 #include "batch/worker.h"
@@ -118,8 +119,7 @@ int job_count(const BatchOptions& opt, size_t inputs) {
     long processors = sysconf(_SC_NPROCESSORS_ONLN);
     int jobs = opt.jobs;
     if (processors > 0 && jobs > processors) {
-        std::fprintf(stderr, "%s: --jobs %d is more than the %ld processors; using %ld\n", TOOL, jobs,
-                     processors, processors);
+        warn(opt, "--jobs %d is more than the %ld processors; using %ld", jobs, processors, processors);
         jobs = static_cast<int>(processors);
     }
     return std::min<int>(jobs, static_cast<int>(inputs));
@@ -195,6 +195,13 @@ int run_batch(const BatchOptions& opt) {
     OutputFiles outputs;
     if (int status = open_outputs(opt, &outputs)) return status;
     if (int status = prepare_inputs(opt, work.path / "R", &inputs)) return status;
+
+    // The extended analysis writes worker folder 0's parts in place of the workers.
+    if (opt.extended) {
+        int status = run_extended(opt, inputs.files, work.path);
+        if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, {worker_folder(work.path, 0)});
+        return status;
+    }
 
     set_up_platform(opt, work.path);
     graphdriver = 0;

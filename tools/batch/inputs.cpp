@@ -151,8 +151,9 @@ int read_sources(const BatchOptions& opt, const std::vector<BatchInput>& files,
 // first PASS_LETTERS_MAX letters.
 std::vector<Window> analysed_windows(const BatchOptions& opt, const std::string& id, long total) {
     if (opt.tile_length > 0) return tile_windows(total, opt.tile_length, opt.tile_overlap);
+    if (opt.extended) return {{0, total}};  // analysed whole
     if (total > PASS_LETTERS_MAX) {
-        cli::error(TOOL, "%s: %ld letters, only the first 9998 are analysed (see --tile)", id.c_str(), total);
+        warn(opt, "%s: %ld letters, only the first 9998 are analysed (see --tile)", id.c_str(), total);
     }
     return {{0, std::min<long>(total, PASS_LETTERS_MAX)}};
 }
@@ -270,9 +271,9 @@ int check_inputs(const BatchOptions& opt, BatchInputs* inputs) {
             input.host = fs::absolute(file);
             input.name = fs::path(file).filename().string();
         }
-        if (!records_mode(opt)) {
+        if (!records_mode(opt) && !opt.extended) {
             std::string warning = plain_input_warning(file == "-" ? STDIN_NAME : file, bytes);
-            if (!warning.empty()) cli::error(TOOL, "%s", warning.c_str());
+            if (!warning.empty()) warn(opt, "%s", warning.c_str());
         }
         if (!regular) input.held = std::move(bytes);
         input.regular = regular;

@@ -21,10 +21,6 @@ namespace batch {
 
 namespace {
 
-constexpr const char* GFF3_PART = "PART.GFF";
-constexpr const char* PROTEINS_PART = "PART.FA";
-constexpr const char* GENES_PART = "PART.GEN";
-
 // A host path made absolute with every link followed, also a link whose
 // target does not exist yet (writing through it would make that target).
 fs::path resolved(const fs::path& path) {
@@ -130,7 +126,13 @@ int commit_outputs(const BatchOptions& opt, OutputFiles* files) {
     return BATCH_OK;
 }
 
-int print_comparison(const std::vector<InputRecord>& records, const std::vector<std::vector<Interval>>& genes) {
+int print_comparison(const BatchOptions& opt, const std::vector<InputRecord>& records,
+                     const std::vector<std::vector<Interval>>& genes) {
+    if (opt.extended) {
+        std::fputs("Extended analysis: the exons of every direct-strand gene of a record, taken together, "
+                   "against all its direct-strand CDS\n",
+                   stdout);
+    }
     std::vector<CompareRow> rows;
     for (size_t r = 0; r < records.size(); r++) {
         const InputRecord& record = records[r];
@@ -258,7 +260,7 @@ int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector
             if (int status = write_overview(opt, output_stream(opt.overview, files->overview), records, genes)) return status;
         }
         if (int status = commit_outputs(opt, files)) return status;
-        return opt.compare ? print_comparison(records, genes) : BATCH_OK;
+        return opt.compare ? print_comparison(opt, records, genes) : BATCH_OK;
     }
     return commit_outputs(opt, files);
 }

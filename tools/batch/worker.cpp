@@ -65,7 +65,7 @@ public:
           shots_(shots),
           host_dir_(worker_folder(work, k)),
           dos_dir_(std::string(1, WORK_DRIVE) + ":\\" + worker_name(k) + "\\"),
-          progress_(extra_outputs_wanted(opt) && isatty(2) && inputs.size() > 1) {}
+          progress_(show_progress(opt, inputs.size())) {}
 
     int run(size_t first, size_t last) {
         int status = open();
@@ -102,8 +102,7 @@ private:
     int analyse(size_t index, const app::UserRunHooks& hooks) {
         current_ = index;
         if (progress_) {
-            std::fprintf(stderr, "\r%s: %zu of %zu", TOOL, index + 1, inputs_.size());
-            std::fflush(stderr);
+            progress_line(index + 1, inputs_.size());
             progress_shown_ = true;
         }
         const BatchInput& input = inputs_[index];
@@ -148,7 +147,7 @@ private:
         }
         FWRITE = nullptr;
         bool parts_written = parts_.close();
-        if (progress_shown_) std::fputc('\n', stderr);
+        if (progress_shown_ && isatty(2)) std::fputc('\n', stderr);
         if (!parts_written && status == BATCH_OK) {
             cli::error(TOOL, "cannot write the output parts in %s", host_dir_.c_str());
             status = BATCH_USAGE_ERROR;
@@ -189,6 +188,22 @@ std::FILE* open_batch_dictionary(const BatchOptions& opt) {
 }
 
 fs::path worker_folder(const fs::path& work, int k) { return work / worker_name(k); }
+
+bool show_progress(const BatchOptions& opt, size_t inputs) {
+    if (opt.progress) return true;
+    return !opt.quiet && extra_outputs_wanted(opt) && isatty(2) && inputs > 1;
+}
+
+void progress_line(size_t done, size_t total) {
+    // On a terminal the line is rewritten in place; elsewhere (a log file)
+    // each count is a line of its own.
+    if (isatty(2)) {
+        std::fprintf(stderr, "\r%s: %zu of %zu", TOOL, done, total);
+    } else {
+        std::fprintf(stderr, "%s: %zu of %zu\n", TOOL, done, total);
+    }
+    std::fflush(stderr);
+}
 
 std::vector<std::string> screenshot_names(const std::vector<BatchInput>& inputs) {
     std::vector<std::string> names;

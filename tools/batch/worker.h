@@ -24,6 +24,12 @@ std::FILE* open_batch_dictionary(const BatchOptions& opt);
 // The folder of worker k inside the work folder.
 std::filesystem::path worker_folder(const std::filesystem::path& work, int k);
 
+// Whether the workers show "N of TOTAL" on standard error: with --progress,
+// else on a terminal when outputs beyond the results file are made.
+bool show_progress(const BatchOptions& opt, size_t inputs);
+// One progress report: `done` inputs begun of `total`.
+void progress_line(size_t done, size_t total);
+
 // The names the screenshots of each input take in the --png folder (before
 // ".direct.png"): its name with no path separator, no "..", no leading dot,
 // at most SHOT_NAME_MAX bytes (a longer one cut and told apart by a hash of
