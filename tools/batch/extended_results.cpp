@@ -1,5 +1,6 @@
 #include "batch/extended_results.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "sequence/translate.h"
@@ -50,7 +51,7 @@ std::string extended_results_text(const std::string& name, long length, const st
         for (const RecordGene& g : genes) {
             if (g.gene.strand == strand) on_strand.push_back(&g);
         }
-        if (strand == '-') on_strand.assign(on_strand.rbegin(), on_strand.rend());
+        if (strand == '-') std::reverse(on_strand.begin(), on_strand.end());
         text += " Extended analysis: " + std::to_string(on_strand.size()) +
                 (on_strand.size() == 1 ? " gene\n" : " genes\n");
         for (const RecordGene* g : on_strand) {
