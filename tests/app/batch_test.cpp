@@ -52,6 +52,11 @@ TEST(BatchOptions, Parsing) {
     EXPECT_TRUE(opt.direct_only);
     EXPECT_EQ(opt.jobs, 3);
     EXPECT_EQ(opt.files, (std::vector<std::string>{"a.seq", "--b.seq"}));
+    EXPECT_FALSE(opt.extended || opt.quiet || opt.progress);
+
+    ASSERT_EQ(parse({"--extended", "--quiet", "--progress", "a.seq"}, &opt, &error), batch::ParseResult::run);
+    EXPECT_TRUE(opt.extended && opt.quiet && opt.progress);
+    EXPECT_FALSE(batch::records_mode(opt));
 
     EXPECT_EQ(parse({"--help", "a.seq"}, &opt, &error), batch::ParseResult::help);
     EXPECT_EQ(parse({"--version"}, &opt, &error), batch::ParseResult::version);
@@ -61,6 +66,8 @@ TEST(BatchOptions, Parsing) {
         {"--jobs", "0", "a"},     {"--jobs", "2x", "a"}, {"--jobs", "-1", "a"},
         {"--out"},                {"--out=", "a"},       {"--frobnicate", "a"},
         {"--direct-only=yes", "a"},
+        {"--extended=yes", "a"},  {"--quiet=1", "a"},
+        {"--extended", "--tile", "5000,500", "a"},  // whole records: no windows
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args.empty() ? "(none)" : args[0]);

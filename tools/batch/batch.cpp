@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/extended_run.h"
 #include "batch/inputs.h"
 #include "batch/outputs.h"
 #include "batch/worker.h"
@@ -118,8 +119,7 @@ int job_count(const BatchOptions& opt) {
     long processors = sysconf(_SC_NPROCESSORS_ONLN);
     int jobs = opt.jobs;
     if (processors > 0 && jobs > processors) {
-        std::fprintf(stderr, "%s: --jobs %d is more than the %ld processors; using %ld\n", TOOL, jobs,
-                     processors, processors);
+        warn(opt, "--jobs %d is more than the %ld processors; using %ld", jobs, processors, processors);
         jobs = static_cast<int>(processors);
     }
     return jobs;
@@ -144,6 +144,18 @@ int run_batch(const BatchOptions& opt) {
     if (int status = open_outputs(opt, &outputs)) return status;
     std::vector<Record> entries;
     if (int status = read_entries(opt, &entries)) return status;
+
+    // The extended analysis writes worker folder 0's parts in place of the workers.
+    if (opt.extended) {
+        std::vector<BatchInput> all;
+        int status = stream_inputs(opt, work.path / "R", &inputs, &entries, [&all](BatchInput&& input) {
+            all.push_back(std::move(input));
+            return BATCH_OK;
+        });
+        if (status == BATCH_OK) status = run_extended(opt, all, work.path);
+        if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, {worker_folder(work.path, 0)});
+        return status;
+    }
 
     set_up_platform(opt, work.path);
     graphdriver = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <system_error>
 
@@ -90,6 +91,7 @@ public:
         : opt_(opt), used_(used), inputs_(inputs), take_(take) {
         length_ = opt.tile_length > 0 ? opt.tile_length : PASS_LETTERS_MAX;
         step_ = opt.tile_length > 0 ? opt.tile_length - opt.tile_overlap : 0;
+        if (opt.extended) length_ = std::numeric_limits<long>::max();  // analysed whole
     }
 
     // The records of one source; `name` is the name of a record without an
@@ -190,8 +192,8 @@ private:
         open_ = false;
         long total = have_;
         Window last{0, std::min(total, length_)};
-        if (step_ == 0 && total > PASS_LETTERS_MAX) {
-            cli::error(TOOL, "%s: %ld letters, only the first 9998 are analysed (see --tile)", id_.c_str(), total);
+        if (step_ == 0 && total > length_) {
+            warn(opt_, "%s: %ld letters, only the first 9998 are analysed (see --tile)", id_.c_str(), total);
         }
         if (step_ > 0 && total > length_) last = {total - length_, length_};
         if (!hand_on(last.offset, last.length, total)) return false;
@@ -428,9 +430,9 @@ int check_inputs(const BatchOptions& opt, BatchInputs* inputs) {
             input.host = fs::absolute(file);
             input.name = fs::path(file).filename().string();
         }
-        if (!records_mode(opt)) {
+        if (!records_mode(opt) && !opt.extended) {
             std::string warning = plain_input_warning(file == "-" ? STDIN_NAME : file, bytes);
-            if (!warning.empty()) cli::error(TOOL, "%s", warning.c_str());
+            if (!warning.empty()) warn(opt, "%s", warning.c_str());
         }
         if (!regular) input.held = std::move(bytes);
         input.regular = regular;

@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     case batch::ParseResult::run:
         break;
     }
-    for (const std::string& warning : opt.warnings) cli::error(batch::TOOL, "%s", warning.c_str());
+    for (const std::string& warning : opt.warnings) batch::warn(opt, "%s", warning.c_str());
     return batch::run_batch(opt);
 }

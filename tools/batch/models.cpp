@@ -235,7 +235,7 @@ int tidy_model_parts(const BatchOptions& opt, const std::vector<InputRecord>& re
     size_t n_marked = 0;
     for (const Key& k : marked) n_marked += dropped.count(k) ? 0 : 1;
     if (n_marked > 0) {
-        cli::error(TOOL, "%zu of %zu gene models have an internal stop codon in their spliced CDS (marked %s)",
+        warn(opt, "%zu of %zu gene models have an internal stop codon in their spliced CDS (marked %s)",
                    n_marked, models.size() - dropped.size(), INTERNAL_STOP_WORD);
     }
     return BATCH_OK;

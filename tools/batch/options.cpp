@@ -1,6 +1,7 @@
 #include "batch/options.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -44,7 +45,11 @@ const char* batch_usage() {
            "                 DIR (GENBANK) as records, named entryN, with their CDS\n"
            "  --overview FILE  draw every record's direct-strand gene beside its CDS as SVG\n"
            "                 (implies --records)\n"
+           "  --extended     the extended analysis: every record whole, any number of genes\n"
+           "                 on both strands, each of any number of exons (not with --tile)\n"
            "  --jobs N       analyse with N processes (default 1)\n"
+           "  --quiet        no warnings or notes on standard error, only errors\n"
+           "  --progress     show progress also when standard error is not a terminal\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"
@@ -89,7 +94,7 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
             has_value = true;
         }
         if (arg == "--help" || arg == "--version" || arg == "--direct-only" || arg == "--records" ||
-            arg == "--compare") {
+            arg == "--compare" || arg == "--extended" || arg == "--quiet" || arg == "--progress") {
             if (has_value) {
                 *error = arg + " takes no value";
                 return ParseResult::error;
@@ -99,6 +104,9 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
             if (arg == "--records") opt->records = true;
             if (arg == "--compare") opt->compare = true;
             if (arg == "--direct-only") opt->direct_only = true;
+            if (arg == "--extended") opt->extended = true;
+            if (arg == "--quiet") opt->quiet = true;
+            if (arg == "--progress") opt->progress = true;
             continue;
         }
         if (arg != "--out" && arg != "--data" && arg != "--png" && arg != "--jobs" &&
@@ -140,6 +148,10 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
         *error = "--bank and --entries go together";
         return ParseResult::error;
     }
+    if (opt->extended && opt->tile_length > 0) {
+        *error = "--tile cuts records into windows for the faithful pass; --extended analyses them whole";
+        return ParseResult::error;
+    }
     int to_stdout = 0;
     for (const std::string* out : {&opt->out, &opt->gff3, &opt->proteins, &opt->overview}) to_stdout += *out == "-";
     if (to_stdout > 1) {
@@ -160,6 +172,16 @@ bool records_mode(const BatchOptions& opt) {
 
 bool extra_outputs_wanted(const BatchOptions& opt) {
     return records_mode(opt) || !opt.gff3.empty() || !opt.proteins.empty();
+}
+
+void warn(const BatchOptions& opt, const char* format, ...) {
+    if (opt.quiet) return;
+    std::fprintf(stderr, "%s: ", TOOL);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
 }
 
 }  // namespace batch

@@ -26,6 +26,9 @@ struct BatchOptions {
     std::string bank;       // bank folder (GENBANK) of the entry list
     std::string entries;    // entry list *.nom analysed as records; empty: none
     std::string overview;   // SVG picture of the records' genes and CDS; empty: none
+    bool extended = false;  // the extended analysis: whole records, any number of genes and exons
+    bool quiet = false;     // no warnings or notes on standard error, only errors
+    bool progress = false;  // a progress line also when standard error is no terminal
     std::vector<std::string> files;  // host paths, in input order
     std::vector<std::string> warnings;  // for standard error: options given more than once
 };
@@ -50,5 +53,8 @@ bool records_mode(const BatchOptions& opt);
 
 // Outputs beyond the results file are asked for: every pass is collected.
 bool extra_outputs_wanted(const BatchOptions& opt);
+
+// A warning or note on standard error ("TOOL: text"), unless --quiet.
+void warn(const BatchOptions& opt, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace batch

@@ -21,9 +21,6 @@ namespace batch {
 
 namespace {
 
-constexpr const char* GFF3_PART = "PART.GFF";
-constexpr const char* PROTEINS_PART = "PART.FA";
-constexpr const char* GENES_PART = "PART.GEN";
 // A GFF3 part line standing for the sequence-region line of a record.
 constexpr const char* REGION_MARK = "#region ";
 
@@ -152,7 +149,13 @@ int commit_outputs(const BatchOptions& opt, OutputFiles* files) {
     return BATCH_OK;
 }
 
-int print_comparison(const std::vector<InputRecord>& records, const std::vector<std::vector<Interval>>& genes) {
+int print_comparison(const BatchOptions& opt, const std::vector<InputRecord>& records,
+                     const std::vector<std::vector<Interval>>& genes) {
+    if (opt.extended) {
+        std::fputs("Extended analysis: the exons of every direct-strand gene of a record, taken together, "
+                   "against all its direct-strand CDS\n",
+                   stdout);
+    }
     std::vector<CompareRow> rows;
     for (size_t r = 0; r < records.size(); r++) {
         const InputRecord& record = records[r];
@@ -288,7 +291,7 @@ int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector
             if (int status = write_overview(opt, output_stream(opt.overview, files->overview), records, genes)) return status;
         }
         if (int status = commit_outputs(opt, files)) return status;
-        return opt.compare ? print_comparison(records, genes) : BATCH_OK;
+        return opt.compare ? print_comparison(opt, records, genes) : BATCH_OK;
     }
     return commit_outputs(opt, files);
 }

@@ -19,6 +19,11 @@ namespace batch {
 // The part of the results file in each worker folder, written by the
 // user-sequence run.
 constexpr const char* RESULTS_PART = "PART.RES";
+// The other parts: GFF3 lines, FASTA records, and "RECORD FIRST LAST" for
+// each exon of a record's direct-strand genes.
+constexpr const char* GFF3_PART = "PART.GFF";
+constexpr const char* PROTEINS_PART = "PART.FA";
+constexpr const char* GENES_PART = "PART.GEN";
 
 // Before the work: no output file may be an input (a sequence file, a file
 // of the bank folder, the entry list), a data file or another output, links

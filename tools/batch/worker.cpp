@@ -70,7 +70,7 @@ public:
           work_(work),
           host_dir_(worker_folder(work, k)),
           dos_dir_(std::string(1, WORK_DRIVE) + ":\\" + worker_name(k) + "\\"),
-          progress_(extra_outputs_wanted(opt) && isatty(2)) {
+          progress_(show_progress(opt)) {
         hooks_.after_pass = [this](const app::PassInfo& pass) { after_pass(pass); };
         hooks_.direct_only = opt_.direct_only;
     }
@@ -126,8 +126,7 @@ private:
     int analyse(const BatchInput& input, size_t index) {
         current_ = &input;
         if (progress_) {
-            std::fprintf(stderr, "\r%s: %zu", TOOL, index + 1);
-            std::fflush(stderr);
+            progress_line(index + 1, 0);
             progress_shown_ = true;
         }
         const fs::path seq = host_dir_ / "IN.SEQ";
@@ -356,6 +355,20 @@ std::string screenshot_name(const std::string& name, std::set<std::string>* used
     for (int k = 2; used->count(shot); k++) shot = base + "_" + std::to_string(k);
     used->insert(shot);
     return shot;
+}
+
+bool show_progress(const BatchOptions& opt) {
+    return opt.progress || (!opt.quiet && extra_outputs_wanted(opt) && isatty(2));
+}
+
+void progress_line(size_t done, size_t total) {
+    // On a terminal the line is rewritten in place; elsewhere (a log file)
+    // each count is a line of its own.
+    const char* end = isatty(2) ? "" : "\n";
+    if (isatty(2)) std::fputc('\r', stderr);
+    if (total) std::fprintf(stderr, "%s: %zu of %zu%s", TOOL, done, total, end);
+    else std::fprintf(stderr, "%s: %zu%s", TOOL, done, end);
+    std::fflush(stderr);
 }
 
 struct Dispatcher::Local {

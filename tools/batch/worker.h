@@ -25,6 +25,13 @@ std::FILE* open_batch_dictionary(const BatchOptions& opt);
 // The folder of worker k inside the work folder.
 std::filesystem::path worker_folder(const std::filesystem::path& work, int k);
 
+// Whether the workers show the count of inputs begun on standard error:
+// with --progress, else on a terminal when outputs beyond the results file
+// are made (and not --quiet).
+bool show_progress(const BatchOptions& opt);
+// One progress report: `done` inputs begun of `total` (0: not known yet).
+void progress_line(size_t done, size_t total);
+
 // The name the screenshots of an input named `name` take in the --png
 // folder (before ".direct.png"): the name with no path separator, no "..",
 // no leading dot, at most SHOT_NAME_MAX bytes (a longer one cut and told
