@@ -20,9 +20,6 @@ TEST(Tools, HelpAndVersion) {
     TempDir dir("tools_help");
     for (const char* exe : kExecutables) {
         for (const char* option : {"--help", "-h", "--version"}) {
-            // orvellacite-batch parses its options in its own folder, and
-            // answers -h there.
-            if (exe == std::string("orvellacite-batch") && option == std::string("-h")) continue;
             SCOPED_TRACE(std::string(exe) + " " + option);
             Result r = run(fs::path(ORV_BIN_DIR) / exe, {option}, dir.path, {});
             EXPECT_EQ(r.status, 0) << r.err;

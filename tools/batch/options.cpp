@@ -50,7 +50,7 @@ const char* batch_usage() {
            "  --jobs N       analyse with N processes (default 1)\n"
            "  --quiet        no warnings or notes on standard error, only errors\n"
            "  --progress     show progress also when standard error is not a terminal\n"
-           "  --help         show this text\n"
+           "  --help, -h     show this text\n"
            "  --version      show the version\n"
            "\n"
            "Exit status: 0 success, 1 missing or unusable data file, 2 bad arguments or an\n"
@@ -85,6 +85,7 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
             options_end = true;
             continue;
         }
+        if (arg == "-h") return ParseResult::help;
         std::string value;
         bool has_value = false;
         size_t eq = arg.find('=');
