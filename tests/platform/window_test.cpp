@@ -325,6 +325,50 @@ class XKeyboard {
     }
 }
 
+// A child process running `body` in a window on `display`; it writes "ok"
+// once its window is up, then lines that the test reads. It is ended with
+// the test: it should end by itself at Esc, else it is killed.
+class WindowChild {
+  public:
+    WindowChild(const std::string& display, void (*body)(const std::string&, int)) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(out[0]);
+            body(display, out[1]);
+            _exit(0);
+        }
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~WindowChild() {
+        if (out_ >= 0) close(out_);
+        pid_t ended = 0;
+        for (int attempt = 0; attempt < 50 && pid_ > 0 && !(ended = waitpid(pid_, nullptr, WNOHANG)); ++attempt)
+            usleep(100 * 1000);
+        if (pid_ > 0 && ended != pid_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowChild(const WindowChild&) = delete;
+    WindowChild& operator=(const WindowChild&) = delete;
+
+    bool started() { return pid_ > 0 && read_line(out_, 30000) == "ok"; }
+    // The lines written until the child is quiet for 5 s or ends.
+    std::vector<std::string> lines() {
+        std::vector<std::string> got;
+        for (std::string line; (line = read_line(out_, 5000)) != "";) got.push_back(line);
+        return got;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
 // The program in the window polls the mouse status as the line selection
 // does and writes "left" for every status read that finds the left button
 // down, then goes on polling as the next screen would; it ends at Esc.
@@ -336,7 +380,7 @@ class XKeyboard {
     platform::wait_input();
     if (write(out, "ok\n", 3) != 3) _exit(1);
     for (;;) {
-        if (bios::bioskey(1) == 0x011B) _exit(0);
+        if (bios::bioskey(1) == bios::KEY_ESC) _exit(0);
         r = {};
         r.x.ax = 0x03;  // position and button status
         bios::int86(0x33, &r, &r);
@@ -351,17 +395,8 @@ TEST(Window, OneMouseClickIsReadOnceHoweverLongItIsHeld) {
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     XKeyboard input(x.display());
     if (!input.ready()) GTEST_SKIP() << "the XTest extension is not available";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    std::fflush(nullptr);
-    pid_t program = fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-        close(out[0]);
-        button_echo_program(x.display(), out[1]);
-    }
-    close(out[1]);
-    ASSERT_EQ(read_line(out[0], 30000), "ok") << "the program did not start its window";
+    WindowChild program(x.display(), button_echo_program);
+    ASSERT_TRUE(program.started()) << "the program did not start its window";
     usleep(300 * 1000);  // the window is mapped under the pointer
     // A quick click, then clicks held 50 ms, 0.3 s and 1 s.
     for (int held_ms : {0, 50, 300, 1000}) {
@@ -371,18 +406,7 @@ TEST(Window, OneMouseClickIsReadOnceHoweverLongItIsHeld) {
         usleep(300 * 1000);
     }
     input.tap(0, 0xFF1B);  // Escape
-    std::vector<std::string> got;
-    for (std::string line; (line = read_line(out[0], 5000)) != "";) got.push_back(line);
-    close(out[0]);
-    EXPECT_EQ(got, std::vector<std::string>(4, "left"));
-    int status = -1;
-    pid_t ended = 0;
-    for (int attempt = 0; attempt < 50 && !(ended = waitpid(program, &status, WNOHANG)); ++attempt)
-        usleep(100 * 1000);
-    if (ended != program) {
-        kill(program, SIGKILL);
-        waitpid(program, nullptr, 0);
-    }
+    EXPECT_EQ(program.lines(), std::vector<std::string>(4, "left"));
 }
 
 TEST(Window, RealKeysGiveTheirBiosCodesOnce) {
@@ -391,17 +415,8 @@ TEST(Window, RealKeysGiveTheirBiosCodesOnce) {
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     XKeyboard keyboard(x.display());
     if (!keyboard.ready()) GTEST_SKIP() << "the XTest extension is not available";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    std::fflush(nullptr);
-    pid_t program = fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-        close(out[0]);
-        key_echo_program(x.display(), out[1]);
-    }
-    close(out[1]);
-    ASSERT_EQ(read_line(out[0], 30000), "ok") << "the program did not start its window";
+    WindowChild program(x.display(), key_echo_program);
+    ASSERT_TRUE(program.started()) << "the program did not start its window";
     usleep(300 * 1000);  // the window is mapped and takes the keys
     const unsigned long kShift = 0xFFE1, kControl = 0xFFE3, kAlt = 0xFFE9;
     struct Case {
@@ -413,23 +428,13 @@ TEST(Window, RealKeysGiveTheirBiosCodesOnce) {
         {0, '1', "0231"},    {kShift, '1', "0221"},  {0, 0xFF0D, "1C0D"},  // Return
         {0, 0xFF1B, "011B"},  // Escape
     };
-    std::vector<std::string> got, want;
+    std::vector<std::string> want;
     for (const Case& c : cases) {
         keyboard.tap(c.modifier, c.key);
         want.push_back(c.code);
         usleep(50 * 1000);
     }
-    for (std::string line; (line = read_line(out[0], 5000)) != "";) got.push_back(line);
-    close(out[0]);
-    EXPECT_EQ(got, want);
-    int status = -1;
-    pid_t ended = 0;
-    for (int attempt = 0; attempt < 50 && !(ended = waitpid(program, &status, WNOHANG)); ++attempt)
-        usleep(100 * 1000);
-    if (ended != program) {
-        kill(program, SIGKILL);
-        waitpid(program, nullptr, 0);
-    }
+    EXPECT_EQ(program.lines(), want);
 }
 
 }  // namespace
