@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/testdata.h"
+#include "support/text.h"
 
 using namespace orv_test;
 
@@ -104,20 +105,6 @@ std::string attribute(const std::vector<std::string>& f, const std::string& key)
     return "";
 }
 
-// FASTA records by the first word of their titles.
-std::map<std::string, std::string> fasta(const std::string& text) {
-    std::map<std::string, std::string> out;
-    std::string id;
-    for (const std::string& l : split(text, '\n')) {
-        if (!l.empty() && l[0] == '>') {
-            id = l.substr(1, l.find(' ') - 1);
-            out[id];
-        } else {
-            out[id] += l;
-        }
-    }
-    return out;
-}
 
 // The passes told by the GFF3 and FASTA files for the record `seqid` of
 // `length` letters, mapped back to the analysed strand of each pass; an
@@ -126,7 +113,7 @@ std::vector<Pass> passes_of_outputs(const std::string& gff3, const std::string& 
                                     const std::string& seqid, long length, int npasses) {
     std::vector<Pass> out(npasses);
     std::vector<std::vector<std::pair<long, long>>> stops(npasses);
-    std::map<std::string, std::string> proteins = fasta(fa);
+    std::map<std::string, std::string> proteins = fasta_records(fa);
     for (const auto& f : features(gff3)) {
         if (f[0] != seqid) continue;
         std::string id = f[2] == "stop_codon" ? attribute(f, "Parent") : attribute(f, "ID");

@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/testdata.h"
+#include "support/text.h"
 
 using namespace orv_test;
 
@@ -19,14 +20,7 @@ namespace {
 
 const fs::path DATA = fs::path(ORV_SOURCE_DIR) / "data";
 const fs::path EXAMPLES = fs::path(ORV_SOURCE_DIR) / "examples";
-const fs::path TRAINING_GENES = "/work/shared/data/training/genes.gb.gz";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 std::vector<std::string> fields(const std::string& line) {
     std::vector<std::string> out;
@@ -35,27 +29,7 @@ std::vector<std::string> fields(const std::string& line) {
     return out;
 }
 
-fs::path find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (!dir.empty() && fs::exists(fs::path(dir) / name)) return fs::path(dir) / name;
-    }
-    return {};
-}
 
-std::map<std::string, std::string> fasta(const std::string& text) {
-    std::map<std::string, std::string> out;
-    std::string* current = nullptr;
-    for (const std::string& line : lines_of(text)) {
-        if (!line.empty() && line[0] == '>') {
-            current = &out[line.substr(1, line.find(' ') - 1)];
-        } else if (current) {
-            *current += line;
-        }
-    }
-    return out;
-}
 
 std::string fasta_record(const std::string& name, const std::string& letters) {
     std::string out = ">" + name + "\n";
@@ -68,22 +42,6 @@ std::string example_letters(const std::string& name) {
     std::string text = read_file(EXAMPLES / name), letters;
     for (char c : text.substr(text.find('\n') + 1)) {
         if (std::isalpha(static_cast<unsigned char>(c))) letters.push_back(static_cast<char>(std::toupper(c)));
-    }
-    return letters;
-}
-
-// The letters of entry `locus` of the training genes.
-std::string training_entry(const std::string& locus) {
-    Result r = run("/bin/sh", {"-c", "gzip -dc " + TRAINING_GENES.string()}, fs::temp_directory_path(), {});
-    if (r.status != 0) return "";
-    size_t at = r.out.find("LOCUS       " + locus + " ");
-    if (at == std::string::npos) return "";
-    size_t origin = r.out.find("\nORIGIN", at), end = r.out.find("\n//", at);
-    std::string letters;
-    for (size_t i = origin + 7; i < end; i++) {
-        if (std::isalpha(static_cast<unsigned char>(r.out[i]))) {
-            letters.push_back(static_cast<char>(std::toupper(r.out[i])));
-        }
     }
     return letters;
 }
@@ -115,7 +73,7 @@ Result run_extended(const TempDir& d, std::vector<std::string> args) {
 void expect_consistent(const TempDir& d, const std::string& genome) {
     std::string gff3 = read_file(d / "out.gff3");
     std::vector<GeneLine> genes = genes_of(gff3);
-    std::map<std::string, std::string> proteins = fasta(read_file(d / "out.faa"));
+    std::map<std::string, std::string> proteins = fasta_records(read_file(d / "out.faa"));
     EXPECT_EQ(proteins.size(), genes.size());
     std::map<std::string, int> ids;
     for (const std::string& line : lines_of(gff3)) {
@@ -137,7 +95,7 @@ void expect_consistent(const TempDir& d, const std::string& genome) {
         fs::remove(d / (genome + ".fai"));
         Result g = run(gffread, {"-g", genome, "-S", "-y", "ref.faa", "out.gff3"}, d.path, {});
         ASSERT_EQ(g.status, 0) << g.err;
-        std::map<std::string, std::string> ref = fasta(read_file(d / "ref.faa"));
+        std::map<std::string, std::string> ref = fasta_records(read_file(d / "ref.faa"));
         for (const auto& [id, protein] : proteins) EXPECT_EQ(protein, ref[id + ".mRNA"]) << id;
     }
 }
@@ -183,13 +141,11 @@ TEST(ExtendedBatch, ExamplesGiveGenesInEveryOutput) {
 // overlaps of its chunks: the same outputs at --jobs 1 and 4, and each
 // embedded gene found once.
 TEST(ExtendedBatch, RecordsAndChunksAtAnyJobs) {
-    std::string human = training_entry("BA000025");
-    if (human.size() < 400000) GTEST_SKIP() << "no training entry BA000025";
     TempDir d;
-    std::string records;
-    for (long from : {180000L, 240000L, 300000L, 360000L}) {
-        records += fasta_record("w" + std::to_string(from), human.substr(from - 1, 30000));
-    }
+    // Four 30 kb windows of BA000025 (bases 180000, 240000, 300000 and
+    // 360000 on), from the training genes.
+    std::string records = read_file(fs::path(ORV_TEST_DIR) / "field" / "data" / "ba000025-windows.fa");
+    ASSERT_FALSE(records.empty());
     std::string ddah = example_letters("ddah.seq");
     std::string gene = ddah.substr(300, 2200);  // the example's gene, letters 301-2500
     std::string random(3000000, 'A');

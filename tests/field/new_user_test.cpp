@@ -11,6 +11,7 @@
 #include "support/png.h"
 #include "support/process.h"
 #include "support/testdata.h"
+#include "support/text.h"
 #include "batch/options.h"
 
 using namespace orv_test;
@@ -20,36 +21,8 @@ namespace {
 const fs::path DATA = fs::path(ORV_SOURCE_DIR) / "data";
 const fs::path EXAMPLES = fs::path(ORV_SOURCE_DIR) / "examples";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
-// A program on the search path, or empty.
-fs::path find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (!dir.empty() && fs::exists(fs::path(dir) / name)) return fs::path(dir) / name;
-    }
-    return {};
-}
 
-// FASTA records by the first word of their titles.
-std::map<std::string, std::string> fasta(const std::string& text) {
-    std::map<std::string, std::string> out;
-    std::string* current = nullptr;
-    for (const std::string& line : lines_of(text)) {
-        if (!line.empty() && line[0] == '>') {
-            current = &out[line.substr(1, line.find(' ') - 1)];
-        } else if (current) {
-            *current += line;
-        }
-    }
-    return out;
-}
 
 // The batch run of one example on the bundled data, with GFF3 and proteins.
 Result run_example(const TempDir& d, const std::string& name) {
@@ -77,8 +50,8 @@ TEST(NewUser, GeneProteinsAreTheGff3Translations) {
         fs::remove(d / "genome.fa.fai");
         Result g = run(gffread, {"-g", "genome.fa", "-S", "-y", "ref.faa", std::string(name) + ".gff3"}, d.path, {});
         ASSERT_EQ(g.status, 0) << g.err;
-        std::map<std::string, std::string> ours = fasta(read_file(d / (std::string(name) + ".faa")));
-        std::map<std::string, std::string> ref = fasta(read_file(d / "ref.faa"));
+        std::map<std::string, std::string> ours = fasta_records(read_file(d / (std::string(name) + ".faa")));
+        std::map<std::string, std::string> ref = fasta_records(read_file(d / "ref.faa"));
         int genes = 0;
         for (const auto& [id, protein] : ours) {
             if (id.size() < 5 || id.compare(id.size() - 5, 5, ".gene") != 0) continue;
@@ -107,7 +80,7 @@ TEST(NewUser, InternalStopsAreMarked) {
     }
     EXPECT_EQ(marked_mrna, 1);
     std::string faa = read_file(d / "ltbtnf.seq.faa");
-    std::map<std::string, std::string> proteins = fasta(faa);
+    std::map<std::string, std::string> proteins = fasta_records(faa);
     EXPECT_NE(proteins["ltbtnf.seq.p2.gene"].find('*'), std::string::npos);
     EXPECT_EQ(proteins["ltbtnf.seq.p1.gene"].find_first_of("*x_"), std::string::npos);
     for (const std::string& line : lines_of(faa)) {

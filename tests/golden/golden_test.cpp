@@ -12,6 +12,7 @@
 #include "support/png.h"
 #include "support/process.h"
 #include "support/testdata.h"
+#include "support/text.h"
 
 using namespace orv_test;
 
@@ -25,12 +26,6 @@ bool updating() {
     return v && std::strcmp(v, "1") == 0;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The first few differing lines of two texts, numbered from 1.
 std::string text_diff(const std::string& want, const std::string& got) {
