@@ -324,3 +324,26 @@ TEST(Mkmat, SitesPastTheSequenceAreCountedNotRead) {
               std::string::npos) << r.output;
     EXPECT_EQ(parse_matrix(read_file(dir / "a.mat")).counts, f.acceptor);
 }
+
+// A matrix that cannot be written whole leaves the earlier file as it was,
+// and no temporary file behind (a limit of 512 bytes: the matrix is 802).
+TEST(Mkmat, FailedWriteKeepsTheEarlierMatrices) {
+    TempDir dir("mkmat_full");
+    write_file(dir / "tiny.gb", make_fixture().text);
+    write_file(dir / "accep.mat", "the earlier acceptors");
+    const std::string tool = (orv_test::fs::path(ORV_BIN_DIR) / "orvellacite-mkmat").string();
+    orv_test::Result r = orv_test::run(
+        "/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" --accep \"$1\" --donor \"$2\" \"$3\"", tool, dir / "accep.mat",
+                    dir / "donor.mat", dir / "tiny.gb"},
+        dir.path, {});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("orvellacite-mkmat: "), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir / "accep.mat"), "the earlier acceptors");
+    std::size_t files = 0;
+    for (const auto& e : orv_test::fs::directory_iterator(dir.path)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);  // tiny.gb and the earlier matrix
+
+    ToolRun full = run_tool("orvellacite-mkmat", {"--accep", "/dev/full", "--donor", dir / "donor.mat", dir / "tiny.gb"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.output.find("/dev/full: cannot write"), std::string::npos) << full.output;
+}

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/annotated.h"
+#include "common/atomic_file.h"
+#include "common/cleanup.h"
 #include "common/cli.h"
 #include "sequence/flatfile.h"
 #include "sequence/translate.h"
@@ -178,27 +180,39 @@ Scorer make_scorer(const std::vector<std::array<long, 4>>& counts, long n) {
     return s;
 }
 
-bool write_matrix(const Kind& k, const std::vector<std::array<long, 4>>& counts, long n, std::size_t files) {
-    std::FILE* f = std::fopen(k.path.c_str(), "w");
-    if (!f) {
-        std::fprintf(stderr, "orvellacite-mkmat: %s: cannot write\n", k.path.c_str());
-        return false;
-    }
+// The matrix file's text: a title line, the numbers line, a header line,
+// then the counts in blocks of 16 positions, rows A T G C.
+std::string matrix_text(const Kind& k, const std::vector<std::array<long, 4>>& counts, long n, std::size_t files) {
     bool acceptor = k.offset == 20;
-    std::fprintf(f, "%s sites: %ld windows of %d bases from %zu file(s), starting %d bases before the %s exon base\n",
-                 acceptor ? "Acceptor" : "Donor", n, k.length, files, k.offset, acceptor ? "first" : "last");
-    std::fprintf(f, " %d %d %ld %d   length, window start before the site, sites, cut-off\n", k.length, k.offset, n, k.cutoff);
-    std::fprintf(f, "counts in blocks of 16 positions, rows A T G C\n");
+    char line[256];
+    std::string text;
+    std::snprintf(line, sizeof line, "%s sites: %ld windows of %d bases from %zu file(s), starting %d bases before the %s exon base\n",
+                  acceptor ? "Acceptor" : "Donor", n, k.length, files, k.offset, acceptor ? "first" : "last");
+    text += line;
+    std::snprintf(line, sizeof line, " %d %d %ld %d   length, window start before the site, sites, cut-off\n", k.length,
+                  k.offset, n, k.cutoff);
+    text += line;
+    text += "counts in blocks of 16 positions, rows A T G C\n";
     for (int block = 0; block * 16 < k.length; ++block) {
         int end = std::min(k.length, block * 16 + 16);
         for (int b = 0; b < 4; ++b) {
-            for (int i = block * 16; i < end; ++i) std::fprintf(f, " %5ld", counts[i][b]);
-            std::fprintf(f, "\n");
+            for (int i = block * 16; i < end; ++i) {
+                std::snprintf(line, sizeof line, " %5ld", counts[i][b]);
+                text += line;
+            }
+            text += "\n";
         }
-        if (end < k.length) std::fprintf(f, "\n");
+        if (end < k.length) text += "\n";
     }
-    if (std::fclose(f) != 0) {
-        std::fprintf(stderr, "orvellacite-mkmat: %s: cannot write\n", k.path.c_str());
+    return text;
+}
+
+// The matrix file written whole or not at all: an earlier file stays as it
+// was when the write fails.
+bool write_matrix(const Kind& k, const std::vector<std::array<long, 4>>& counts, long n, std::size_t files) {
+    std::string error;
+    if (!atomic_file::write_file(k.path, matrix_text(k, counts, n, files), &error)) {
+        std::fprintf(stderr, "orvellacite-mkmat: %s: cannot write (%s)\n", k.path.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -357,4 +371,7 @@ int run(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return cli::run_tool(argc, argv, parse_options, run); }
+int main(int argc, char** argv) {
+    cleanup::install("orvellacite-mkmat");
+    return cli::run_tool(argc, argv, parse_options, run);
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
+#include "common/cleanup.h"
 #include "common/cli.h"
 #include "extended/genes.h"
 #include "extended/hints_gff.h"
@@ -151,8 +153,9 @@ int train(const Options& o) {
         cli::error(kTool, "%s", error.c_str());
         return 1;
     }
-    if (!extended::save_model(o.out, model, error)) {
-        cli::error(kTool, "%s", error.c_str());
+    // Written whole or not at all: an earlier model file stays as it was.
+    if (!atomic_file::write_file(o.out, extended::model_to_text(model), &error)) {
+        cli::error(kTool, "%s: cannot write (%s)", o.out.c_str(), error.c_str());
         return 1;
     }
     std::printf("CDS read: %ld; used %ld; left out %ld pseudogenes, %ld held out, %ld partial, %ld duplicates, "
@@ -258,4 +261,7 @@ int run(const Options& o) { return o.predict.empty() ? train(o) : predict(o); }
 
 }  // namespace
 
-int main(int argc, char** argv) { return cli::run_tool<Options>(argc, argv, parse, run); }
+int main(int argc, char** argv) {
+    cleanup::install("orvellacite-train");
+    return cli::run_tool<Options>(argc, argv, parse, run);
+}
