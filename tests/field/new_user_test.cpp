@@ -170,6 +170,11 @@ TEST(NewUser, PartialAnalysesAreWarnedAbout) {
          "an ACEDB file; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA"},
         {"x.asn", "Seq-entry ::= seq {\n  id { local str \"x\" } }\n", true, 2,
          "an ASN.1 file; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA"},
+        {"twice.fa.gz",
+         std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x93\xef\xe6\x60\x00\x01\x26\xe6\xcd\xde\x4f\x8a\x4a"
+                     "\xca\xf8\x19\x13\xf5\x18\x2c\x5d\x25\xee\xf3\x00\x05\x01\x47\x23\xeb\xe4\x1d\x00\x00\x00",
+                     45),
+         true, 2, "compressed twice (gunzip it once more)"},
         {"x.txt", "name: value {}" + bases, true, 2,
          "in no format the records reader knows; --records reads FASTA, GenBank, EMBL and plain sequence: "
          "convert it to FASTA"},

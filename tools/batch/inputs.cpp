@@ -266,7 +266,10 @@ int stream_file(const BatchInput& file, RecordWindows* windows) {
     buf.resize(head);
     int status = BATCH_OK;
     TextKind kind = text_kind(buf);
-    if (n >= 0 && !readable_kind(kind)) {
+    if (n >= 0 && kind == TextKind::gzip) {
+        cli::error(TOOL, "%s: compressed twice (gunzip it once more)", file.given.c_str());
+        status = BATCH_USAGE_ERROR;
+    } else if (n >= 0 && !readable_kind(kind)) {
         cli::error(TOOL, "%s: %s; --records reads FASTA, GenBank, EMBL and plain sequence: convert it to FASTA",
                    file.given.c_str(), kind_name(kind));
         status = BATCH_USAGE_ERROR;
