@@ -77,9 +77,9 @@ int parse_args(int argc, char** argv, Options* o) {
 // read is passed over with a warning. 0, or the exit status.
 int read_entries(const Options& o, std::vector<bankwrite::Entry>* entries, std::size_t* skipped) {
     for (const std::string& path : o.inputs) {
-        std::string text, unused;
-        if (!flatfile::read_file(path, &text, &unused)) {
-            std::fprintf(stderr, "orvellacite-mkbank: %s: cannot read the file\n", path.c_str());
+        std::string text, read_error;
+        if (!flatfile::read_file(path, &text, &read_error)) {
+            std::fprintf(stderr, "orvellacite-mkbank: %s\n", read_error.c_str());
             return 2;
         }
         std::vector<flatfile::Record> records;
