@@ -99,7 +99,7 @@ int CHECK_AKO(const char* p2, int idl2, int* real_length) {
     hexamer[6] = 0;
     PERKN_long(hexamer, P1, KOD_SPROT, MSLED_SPROT2);
     if (STRONG_TEST2()) return 1;
-    return STRONG_TEST() > 36 ? 1 : 0;
+    return strong_test_passes() ? 1 : 0;
 }
 
 void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
@@ -156,7 +156,7 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         if (letters == 6) {
             for (int k = 0; k < 6; ++k) P1[k] = codon_class[i + 3 * k];
             P1[6] = 0;
-            hit = STRONG_TEST2() || STRONG_TEST() > 36;
+            hit = STRONG_TEST2() || strong_test_passes();
         }
         int x = plot_x(0, i + 1, koeff);
         if (hit) {

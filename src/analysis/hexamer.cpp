@@ -178,20 +178,11 @@ int STRONG_TEST2() {
     return (st_DAT[word] & st_maski[P1[5]]) != 0;
 }
 
-int STRONG_TEST() {
-    build_masks();
-    ensure_loaded();
-    if (!codes_in(P1, 1)) return strong_test_literal();
+namespace {
 
-    // All codes 1..15: the neighbours that change positions 6 to 3 share the
-    // hexamer's own block, so they are counted in bulk; those that change
-    // positions 2 and 1 each read a block: they are counted straight from
-    // the file's bytes, and visited one by one only where the count passes
-    // 36, so that the cache key and the block reads follow the literal count
-    // exactly.
-    const int c1 = P1[0], c2 = P1[1], c3 = P1[2], c4 = P1[3], c5 = P1[4], c6 = P1[5];
-    const u32 n0 = hexamer_index(P1);
-    touch_block(c1, c2);
+// The neighbours that change positions 6 to 3 of the hexamer at n0, all in
+// its own block, counted until the count passes 36.
+int count_in_block(u32 n0, int c3, int c4, int c5, int c6) {
     const u8* word_bytes = st_file + (n0 >> 4) * 2;
     unsigned word6 = word_bytes[0] | (unsigned(word_bytes[1]) << 8);
     int count = std::popcount(word6 & 0xFFFEu & ~(1u << c6));
@@ -204,20 +195,67 @@ int STRONG_TEST() {
     if (count > 36) return 37;
     for (int v = 1; v <= 15; ++v)
         if (v != c3) count += bit_at(n0 + (u32(v - c3) << 12));
-    if (count > 36) return 37;
-    // The neighbours that change the second code lie one block (8192 bytes)
-    // apart, those that change the first 16 blocks apart, each at the
-    // hexamer's own byte and bit of its block.
-    const u8* column = st_file + ((n0 & 0xFFFFu) >> 3);
+    return count > 36 ? 37 : count;
+}
+
+// Bit v for each head code v (1..15) whose neighbour is in the dictionary:
+// the neighbours that change the second code lie one block (8192 bytes)
+// apart (step 13), those that change the first 16 blocks apart (step 17),
+// each at the hexamer's own byte and bit of its block.
+unsigned head_bits(u32 n0, int step, int fixed) {
+    const u8* column = st_file + ((n0 & 0xFFFFu) >> 3) + fixed;
     const int shift = static_cast<int>(n0 & 7);
-    unsigned second = 0, first = 0;
-    for (int v = 1; v <= 15; ++v) {
-        second |= ((column[(c1 << 17) | (v << 13)] >> shift) & 1u) << v;
-        first |= ((column[(v << 17) | (c2 << 13)] >> shift) & 1u) << v;
-    }
-    if (visit_head(count, second & ~(1u << c2), false, c1, c2)) return 37;
-    if (visit_head(count, first & ~(1u << c1), true, c1, c2)) return 37;
+    unsigned bits = 0;
+    for (int v = 1; v <= 15; ++v) bits |= ((column[v << step] >> shift) & 1u) << v;
+    return bits;
+}
+
+// The cache after a count that stays at 36 or below: each head visit ends
+// on its last code.
+int end_without_pass(int count, int c1, int c2) {
+    jump_block(c1, c2 == 15 ? 14 : 15, 14);
+    jump_block(c1 == 15 ? 14 : 15, c2, 14);
     return count;
+}
+
+// Neighbourhood count with all codes 1..15. The neighbours that change
+// positions 6 to 3 share the hexamer's own block, so they are counted in
+// bulk; those that change positions 2 and 1 each read a block: they are
+// counted straight from the file's bytes, and visited one by one only
+// where the count passes 36, so that the cache key and the block reads
+// follow the literal count exactly. With `exact` false the count stops
+// once it can no longer pass 36 (the result is then some count of 36 or
+// below, the cache as the exact count leaves it).
+int strong_count(bool exact) {
+    const int c1 = P1[0], c2 = P1[1];
+    const u32 n0 = hexamer_index(P1);
+    touch_block(c1, c2);
+    int count = count_in_block(n0, P1[2], P1[3], P1[4], P1[5]);
+    if (count > 36) return 37;
+    if (!exact && count + 28 <= 36) return end_without_pass(count, c1, c2);
+    const unsigned second = head_bits(n0, 13, c1 << 17) & ~(1u << c2);
+    if (!exact && count + std::popcount(second) + 14 <= 36)
+        return end_without_pass(count, c1, c2);
+    const unsigned first = head_bits(n0, 17, c2 << 13) & ~(1u << c1);
+    if (visit_head(count, second, false, c1, c2)) return 37;
+    if (visit_head(count, first, true, c1, c2)) return 37;
+    return count;
+}
+
+}  // namespace
+
+int STRONG_TEST() {
+    build_masks();
+    ensure_loaded();
+    if (!codes_in(P1, 1)) return strong_test_literal();
+    return strong_count(true);
+}
+
+bool strong_test_passes() {
+    build_masks();
+    ensure_loaded();
+    if (!codes_in(P1, 1)) return strong_test_literal() > 36;
+    return strong_count(false) > 36;
 }
 
 long st_block_reads() { return st_reads; }

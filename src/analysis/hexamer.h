@@ -26,6 +26,10 @@ int STRONG_TEST2();
 // the dictionary, stopping at 37; P1 is unchanged on return.
 int STRONG_TEST();
 
+// STRONG_TEST() > 36, leaving the cache key and block reads as STRONG_TEST
+// leaves them, but without counting on once the answer is known.
+bool strong_test_passes();
+
 // Blocks read since start-up: one per change of the cache key (c1, c2).
 long st_block_reads();
 

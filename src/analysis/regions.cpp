@@ -34,21 +34,36 @@ inline int end_phase(int f, int i2, int stop) { return stop == STOPPER ? PHASE_S
 // First array index o of frame f: (o + 4) mod 3 = f.
 inline int frame_origin(int f) { return mod3(f - 1); }
 
-// Fisher results by table; FISHER is a pure function of its cells.
+// Fisher results of the weight's tables (n, L - n, E, L - E), kept by
+// (n, L, E): FISHER is a pure function of its cells. The key's 36 bits are
+// mixed by an odd multiplier modulo 2^36, a bijection: the top 15 bits of
+// the product choose the slot and the low 21 bits, stored, tell the keys
+// of a slot apart. Eight bytes a slot keep the memo at 256 KiB; it is
+// cleared by writing once, so that each of its pages faults in once.
 struct FisherSlot {
-    u64 key;
+    u32 tag;  // low 21 bits of the mixed key, plus 1; 0 marks an empty slot
     float value;
 };
-constexpr int FISHER_SLOTS = 1 << 15;
-FisherSlot fisher_memo[FISHER_SLOTS];
+constexpr int FISHER_SLOT_BITS = 15;
+constexpr int FISHER_TAG_BITS = 36 - FISHER_SLOT_BITS;
+constexpr int FISHER_COUNT_MAX = 4095;  // counts the 12-bit fields of the key hold
+FisherSlot fisher_memo[1 << FISHER_SLOT_BITS];
+bool fisher_memo_cleared;
 
-float fisher_memoised(int a, int b, int c, int d) {
-    u64 key = (u64(u16(a)) | (u64(u16(b)) << 16) | (u64(u16(c)) << 32) | (u64(u16(d)) << 48)) + 1;
-    u64 h = key * 0x9E3779B97F4A7C15ull;
-    FisherSlot& slot = fisher_memo[h >> (64 - 15)];
-    if (slot.key != key) {
-        slot.key = key;
-        slot.value = FISHER(a, b, c, d);
+float fisher_memoised(int n, int L, int E) {
+    if (n < 0 || L < 0 || E < 0 || n > FISHER_COUNT_MAX || L > FISHER_COUNT_MAX || E > FISHER_COUNT_MAX)
+        return FISHER(n, L - n, E, L - E);
+    if (!fisher_memo_cleared) {
+        std::memset(fisher_memo, 0, sizeof fisher_memo);
+        fisher_memo_cleared = true;
+    }
+    const u64 key = u64(n) | (u64(L) << 12) | (u64(E) << 24);
+    const u64 mixed = (key * 0x9E3779B97F4A7C15ull) & ((u64(1) << 36) - 1);
+    const u32 tag = u32(mixed & ((u64(1) << FISHER_TAG_BITS) - 1)) + 1;
+    FisherSlot& slot = fisher_memo[mixed >> FISHER_TAG_BITS];
+    if (slot.tag != tag) {
+        slot.tag = tag;
+        slot.value = FISHER(n, L - n, E, L - E);
     }
     return slot.value;
 }
@@ -59,7 +74,7 @@ int weight_from_counts(int L, int n, int Z, int S, int IDL1) {
     if (N <= 0 || L <= 0) return 0;
     int E = static_cast<int>(Z * 1.0 / N * L);
     if (E > L) return 0;
-    float p = fisher_memoised(n, L - n, E, L - E);
+    float p = fisher_memoised(n, L, E);
     float W = static_cast<float>((0.32 - p) * 100000.0 - 500 * n);
     return W < 0 ? 0 : static_cast<int>(W);
 }

@@ -168,6 +168,8 @@ void init(const Settings& settings) {
     type_ahead();  // "!" keys at the start are in the buffer from the start
 }
 
+bool drawing() { return internal::video().draw; }
+
 void init() { init(WindowMaker{nullptr}); }
 
 void init(WindowMaker window) {

@@ -46,6 +46,10 @@ struct Settings {
 Settings settings_from_env();
 void init(const Settings& settings);
 
+// Whether drawing lands in the frame buffer (Settings::draw): callers may skip
+// building images nobody will see.
+bool drawing();
+
 // The program waits for input here: the screen is presented, pending
 // screenshots of the key script are written, the script hands over its
 // next token (and every "!" key after it), and without a script the call

@@ -73,8 +73,10 @@ void plane_masks(u8* masks, int colour) {
     for (int k = 0; k < 4; ++k) masks[k] = (colour >> (3 - k)) & 1 ? 0xFF : 0;
 }
 
-// Blits up to IMAGE_CELLS cells of a run at window pixel x.
+// Blits up to IMAGE_CELLS cells of a run at window pixel x; with drawing
+// off no image is built, since putimage would leave the pixels alone.
 void blit_run(const u8* cells, int n, int x) {
+    if (!platform::drawing()) return;
     put_header(n);
     u8* out = buf7 + 4;
     for (int j = 0; j < 14; ++j) {
@@ -221,6 +223,7 @@ void out_sym(int ch) {
     const u8 code = u8(ch);
     plane_masks(c7, current_co);
     plane_masks(b7, current_bk);
+    if (!platform::drawing()) return;
     put_header(1);
     u8* out = buf7 + 4;
     for (int j = 0; j < 14; ++j) {

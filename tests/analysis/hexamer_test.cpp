@@ -138,8 +138,8 @@ TEST(Hexamer, NeighbourhoodCountStopsAt37AndRestoresP1) {
 }
 
 TEST(Hexamer, NeighbourhoodCountFollowsTheLiteralCount) {
-    // Count, P1, cache key and block reads agree with the neighbour-by-neighbour
-    // count over densities around the cut at 37.
+    // Count (and whether it passes 36), P1, cache key and block reads agree
+    // with the neighbour-by-neighbour count over densities around the cut at 37.
     std::mt19937 rng(7);
     for (int percent : {5, 30, 44, 50, 70}) {
         Dictionary dict;
@@ -171,6 +171,14 @@ TEST(Hexamer, NeighbourhoodCountFollowsTheLiteralCount) {
             ASSERT_EQ(fast_reads, slow_reads) << percent << " " << trial;
             ASSERT_EQ(fast_key[0], slow_key[0]);
             ASSERT_EQ(fast_key[1], slow_key[1]);
+            // The test that stops counting once its answer is known.
+            long pass_reads;
+            i16 pass_key[2];
+            const int passes = run([] { return strong_test_passes() ? 1 : 0; }, &pass_reads, pass_key);
+            ASSERT_EQ(passes, slow > 36 ? 1 : 0) << percent << " " << trial;
+            ASSERT_EQ(pass_reads, slow_reads) << percent << " " << trial;
+            ASSERT_EQ(pass_key[0], slow_key[0]);
+            ASSERT_EQ(pass_key[1], slow_key[1]);
         }
     }
 }
