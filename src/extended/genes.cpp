@@ -80,9 +80,9 @@ int mod3(long v) { return static_cast<int>(((v % 3) + 3) % 3); }
 
 class Search {
 public:
-    Search(const std::string& sequence, const Model& m, const Hints& hints)
+    Search(const std::string& sequence, const Model& m, const Hints& hints, const PredictOptions& options)
         : model_(m), x_(encode(sequence)), y_(reverse_complement(x_)), n_(static_cast<long>(x_.size())),
-          sums_(coding_sums(m, x_)) {
+          sums_(coding_sums(m, x_)), partial_(options.partial), reverse_(options.reverse) {
         if (!hints.empty()) hints_ = std::make_unique<HintTable>(hints, n_);
         stay_n_ = std::log1p(-1.0 / std::max(2.0, m.intergenic_mean));
         enter_ = std::log(1.0 / std::max(2.0, m.intergenic_mean)) + std::log(0.5);
@@ -93,7 +93,14 @@ public:
         multi_ = std::log1p(-m.p_single);
         terminal_ = std::log(m.p_terminal);
         internal_ = m.p_terminal < 1 ? std::log1p(-m.p_terminal) : kNone;
-        sw_ = static_cast<float>(m.site_weight);
+        sw_ = options.sites ? static_cast<float>(m.site_weight) : 0.0f;
+        if (!options.lengths) {
+            flat_ = {geometric(m.single), geometric(m.initial), geometric(m.internal), geometric(m.terminal)};
+            single_len_ = &flat_[0];
+            initial_len_ = &flat_[1];
+            internal_len_ = &flat_[2];
+            terminal_len_ = &flat_[3];
+        }
     }
 
     std::vector<Gene> run() {
@@ -110,6 +117,13 @@ private:
     std::unique_ptr<HintTable> hints_;  // none without evidence
     double stay_n_, enter_, stay_i_, exit_i_, single_, multi_, terminal_, internal_;
     float sw_;
+    bool partial_, reverse_;
+    // The exon length models in use: the model's, or geometric ones in flat_.
+    std::vector<LengthModel> flat_;
+    const LengthModel* single_len_ = &model_.single;
+    const LengthModel* initial_len_ = &model_.initial;
+    const LengthModel* internal_len_ = &model_.internal;
+    const LengthModel* terminal_len_ = &model_.terminal;
 
     GeometricState intergenic_;
     // Forward introns by phase and the open codon's bases: 0 | 1:T, 1:other | 2:TA, 2:TG, 2:other.
@@ -157,6 +171,23 @@ private:
         }
     }
 
+    // A geometric length of the same mean as `lengths` (over its table):
+    // log P(L) = log(1/mean) + (L - 1) log(1 - 1/mean), for L >= 1.
+    static LengthModel geometric(const LengthModel& lengths) {
+        double mass = 0, sum = 0;
+        for (std::size_t l = 0; l < lengths.log_p.size(); ++l) {
+            double p = std::exp(static_cast<double>(lengths.log_p[l]));
+            mass += p;
+            sum += p * static_cast<double>(l);
+        }
+        double mean = std::max(2.0, mass > 0 ? sum / mass : 2.0);
+        double stay = std::log1p(-1.0 / mean);
+        LengthModel g;
+        g.log_p = {static_cast<float>(std::log(1.0 / mean) - stay)};
+        g.tail_log_stay = static_cast<float>(stay);
+        return g;
+    }
+
     // An exon cut by a sequence end scores as a whole exon of its length
     // would, so that a long stretch without stops is no free exon.
     static float exon_length(const LengthModel* lengths, long length) { return lengths ? lengths->at(length) : 0.0f; }
@@ -164,11 +195,13 @@ private:
     // The sequence may begin inside an intron or an exon of either strand.
     void begin() {
         intergenic_.adj = 0;
+        if (!partial_) return;
         double partial = model_.partial_log_p;
-        for (int k : {0, 2, 5}) fwd_intron_[k].adj = partial;
-        for (int k : {0, 3, 7}) rev_intron_[k].adj = partial;
         PhasedSite cut{0, 0.0f, true, {partial, partial, partial}, {-1, -1, -1}};
+        for (int k : {0, 2, 5}) fwd_intron_[k].adj = partial;
         acceptors_.push_back(cut);
+        if (!reverse_) return;
+        for (int k : {0, 3, 7}) rev_intron_[k].adj = partial;
         rev_donors_.push_back(cut);
     }
 
@@ -177,9 +210,9 @@ private:
         if (i >= 3 && stop_at(i - 3)) last_stop_[(i - 3) % 3] = i - 3;
         if (i >= 3 && rev_stop_at(i - 3)) last_rev_stop_[(i - 1) % 3] = open_rev_stop_[(i - 1) % 3];
         if (i >= 3 && at(i) == G && (at(i + 1) == T || at(i + 1) == C)) forward_donor(i);
-        if (i >= 3 && at(i) == C && at(i + 1) == T) reverse_acceptor(i);
-        if (i >= 3 && is(i - 3, C, A, T)) reverse_gene_end(i);
-        if (i == n_) cut_ends();
+        if (reverse_ && i >= 3 && at(i) == C && at(i + 1) == T) reverse_acceptor(i);
+        if (reverse_ && i >= 3 && is(i - 3, C, A, T)) reverse_gene_end(i);
+        if (partial_ && i == n_) cut_ends();
         intergenic_.ripen(i, 0);
         for (auto& s : fwd_intron_) s.ripen(i, model_.intron_min);
         for (auto& s : rev_intron_) s.ripen(i, model_.intron_min);
@@ -191,12 +224,12 @@ private:
         if (is(i, A, T, G) && n_value > kNone)
             starts_[i % 3].push_back({i, sw_ * site_score(model_.start, x_, i) + site_bonus(HintSite::start, true, i),
                                       n_value + enter_, intergenic_.rec});
-        if (rev_stop_at(i))
+        if (reverse_ && rev_stop_at(i))
             open_rev_stop_[(i + 2) % 3] = {i, sw_ * site_score(model_.stop, y_, n_ - i - 3) +
                                                   site_bonus(HintSite::stop, false, i),
                                            n_value > kNone ? n_value + enter_ : kNone, intergenic_.rec};
         if (i >= 2 && at(i - 2) == A && at(i - 1) == G) forward_acceptor(i);
-        if (i >= 2 && (at(i - 2) == A || at(i - 2) == G) && at(i - 1) == C) reverse_donor(i);
+        if (reverse_ && i >= 2 && (at(i - 2) == A || at(i - 2) == G) && at(i - 1) == C) reverse_donor(i);
     }
 
     // Reads of the intron states where an exon may begin; a phase whose
@@ -319,8 +352,8 @@ private:
         int f = static_cast<int>((b - 3) % 3);
         long lo = lowest(last_stop_[f], b);
         Best best;
-        from_acceptors(best, f, lo, b - 3, b, b - 3, &model_.terminal, terminal_);
-        from_starts(best, f, lo, b - 6, b, b - 3, &model_.single, single_);
+        from_acceptors(best, f, lo, b - 3, b, b - 3, terminal_len_, terminal_);
+        from_starts(best, f, lo, b - 6, b, b - 3, single_len_, single_);
         if (best.value <= kNone) return;
         double v = best.value + sw_ * site_score(model_.stop, x_, b - 3) + site_bonus(HintSite::stop, true, b) +
                    model_.exon_bonus;
@@ -332,8 +365,8 @@ private:
         for (int f = 0; f < 3; ++f) {
             long lo = lowest(last_stop_[f], d);
             Best best;
-            from_acceptors(best, f, lo, d - 3, d, d, &model_.internal, internal_);
-            from_starts(best, f, lo, d - 3, d, d, &model_.initial, multi_);
+            from_acceptors(best, f, lo, d - 3, d, d, internal_len_, internal_);
+            from_starts(best, f, lo, d - 3, d, d, initial_len_, multi_);
             if (best.value <= kNone) continue;
             int phase = mod3(d - f);
             int k = phase == 0 ? 0
@@ -349,8 +382,8 @@ private:
         for (int h = 0; h < 3; ++h) {
             long lo = lowest(last_rev_stop_[h].pos, e);
             Best best;
-            from_rev_donors(best, h, lo, e - 3, e, &model_.internal, internal_);
-            from_rev_stop(best, h, e, 3, &model_.terminal, multi_ + terminal_);
+            from_rev_donors(best, h, lo, e - 3, e, internal_len_, internal_);
+            from_rev_stop(best, h, e, 3, terminal_len_, multi_ + terminal_);
             if (best.value <= kNone) continue;
             int q = mod3(e + 2 - h);
             // The open codon's 3' bases on the reverse strand: complements of e-1 (and e-2).
@@ -368,8 +401,8 @@ private:
         int h = static_cast<int>((r - 1) % 3);
         long lo = lowest(last_rev_stop_[h].pos, r);
         Best best;
-        from_rev_donors(best, h, lo, r - 3, r, &model_.initial, 0.0);
-        from_rev_stop(best, h, r, 6, &model_.single, single_);
+        from_rev_donors(best, h, lo, r - 3, r, initial_len_, 0.0);
+        from_rev_stop(best, h, r, 6, single_len_, single_);
         if (best.value <= kNone) return;
         double v = best.value + sw_ * site_score(model_.start, y_, n_ - r) + site_bonus(HintSite::start, false, r) +
                    model_.exon_bonus;
@@ -382,15 +415,15 @@ private:
         for (int f = 0; f < 3; ++f) {
             long lo = lowest(last_stop_[f], n_);
             Best best;
-            from_acceptors(best, f, lo, n_ - 1, n_, n_, &model_.internal, 0.0);
-            from_starts(best, f, lo, n_ - 3, n_, n_, &model_.initial, 0.0);
+            from_acceptors(best, f, lo, n_ - 1, n_, n_, internal_len_, 0.0);
+            from_starts(best, f, lo, n_ - 3, n_, n_, initial_len_, 0.0);
             if (best.value > kNone) keep_final(record(best, n_, f, 0, best.value + partial));
         }
         for (int h = 0; h < 3; ++h) {
             long lo = lowest(last_rev_stop_[h].pos, n_);
             Best best;
-            from_rev_donors(best, h, lo, n_ - 1, n_, &model_.internal, 0.0);
-            from_rev_stop(best, h, n_, 3, &model_.terminal, 0.0);
+            from_rev_donors(best, h, lo, n_ - 1, n_, internal_len_, 0.0);
+            from_rev_stop(best, h, n_, 3, terminal_len_, 0.0);
             if (best.value > kNone) keep_final(record(best, n_, h, 0, best.value + partial));
         }
     }
@@ -404,6 +437,7 @@ private:
     // The end of the sequence: in intergenic DNA, or inside an intron.
     void finish() {
         consider_final(value(intergenic_, n_, stay_n_), intergenic_.rec);
+        if (!partial_) return;
         auto end_in = [&](GeometricState& s) {
             s.ripen(n_, 0);
             double v = value(s, n_, stay_i_);
@@ -455,9 +489,10 @@ std::vector<Gene> predict_genes(const std::string& sequence, const Model& model)
     return predict_genes(sequence, model, Hints{});
 }
 
-std::vector<Gene> predict_genes(const std::string& sequence, const Model& model, const Hints& hints) {
+std::vector<Gene> predict_genes(const std::string& sequence, const Model& model, const Hints& hints,
+                                const PredictOptions& options) {
     if (sequence.empty()) return {};
-    return Search(sequence, model, hints).run();
+    return Search(sequence, model, hints, options).run();
 }
 
 }  // namespace extended

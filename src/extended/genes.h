@@ -21,6 +21,15 @@
 
 namespace extended {
 
+// Parts of the search that can be turned off, to measure what each adds.
+// The defaults are the whole analysis.
+struct PredictOptions {
+    bool sites = true;    // false: every site scores 0 (its consensus letters are still required)
+    bool lengths = true;  // false: each kind of exon a geometric length of its distribution's mean
+    bool partial = true;  // false: no gene cut by a sequence end
+    bool reverse = true;  // false: genes on the forward strand only
+};
+
 struct Exon {
     long first = 0, last = 0;  // 1-based, inclusive, on the forward strand
     int phase = 0;             // bases before the first whole codon, read on the gene's strand
@@ -44,6 +53,7 @@ struct Gene {
 std::vector<Gene> predict_genes(const std::string& sequence, const Model& model);
 // The same, with the bonuses of `hints` (see hints.h); hints outside the
 // sequence or on other strands than + and - are ignored.
-std::vector<Gene> predict_genes(const std::string& sequence, const Model& model, const Hints& hints);
+std::vector<Gene> predict_genes(const std::string& sequence, const Model& model, const Hints& hints,
+                                const PredictOptions& options = {});
 
 }  // namespace extended

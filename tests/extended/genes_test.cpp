@@ -160,3 +160,41 @@ TEST(ExtendedGenes, EmptyAndUnknownLetters) {
 }
 
 }  // namespace
+
+// Each part turned off changes what is found in the way that part explains;
+// the default options are the whole analysis. Genes cut by an end are ruled
+// out (but where partial is the part) so that none stands in for the gene.
+TEST(ExtendedGenes, PartsTurnedOff) {
+    extended::Model whole_genes = extended_test::tiny_model();
+    whole_genes.partial_log_p = -200;
+    extended::Model rare_length = whole_genes;
+    rare_length.single.log_p[96] = -200;  // kSingle's length
+    extended::Model bad_gc = whole_genes;
+    for (int prev = 0; prev < 4; ++prev) bad_gc.donor.log_odds[(1 * 4 + prev) * 4 + 1] = -200;
+    const std::string gc_intron = "ATG" + repeat("GCC", 20) + "GCAAGA" + filler(15) + "TTTCAG" + repeat("GCC", 20) + "TAA";
+    auto without = [](bool sites, bool lengths, bool partial, bool reverse) {
+        return extended::PredictOptions{sites, lengths, partial, reverse};
+    };
+    struct Case {
+        const char* name;
+        std::string seq;
+        extended::Model model;
+        extended::PredictOptions parts;
+        std::vector<Expected> whole, reduced;
+    } cases[] = {
+        {"partial: a gene cut before its stop", filler(10) + "ATG" + repeat("GCC", 30), extended_test::tiny_model(),
+         without(true, true, false, true), {{'+', {{41, 133}}, true, false}}, {}},
+        {"reverse: a gene on the reverse strand", filler(10) + reverse_complement(kSingle) + filler(10), whole_genes,
+         without(true, true, true, false), {{'-', {{41, 136}}, true, true}}, {}},
+        {"lengths: an exon of a length its distribution rules out", filler(10) + kSingle + filler(10), rare_length,
+         without(true, false, true, true), {}, {{'+', {{41, 136}}, true, true}}},
+        {"sites: an intron whose GC donor the site model rules out", filler(10) + gc_intron + filler(10), bad_gc,
+         without(false, true, true, true), {{'+', {{41, 112}}, true, true}}, {{'+', {{41, 103}, {176, 238}}, true, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_genes(extended::predict_genes(c.seq, c.model), c.whole);
+        expect_genes(extended::predict_genes(c.seq, c.model, {}, extended::PredictOptions{}), c.whole);
+        expect_genes(extended::predict_genes(c.seq, c.model, {}, c.parts), c.reduced);
+    }
+}

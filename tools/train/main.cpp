@@ -45,6 +45,10 @@ const char* kHelp =
     "  --intergenic-mean L  mean intergenic length (100 to 1e7; measured when not given)\n"
     "  --predict MODEL      instead of training: the genes of each sequence of the FILEs\n"
     "                       (FASTA, GenBank or EMBL) as GFF3 on standard output\n"
+    "  --without PARTS      with --predict, for measuring what each part adds: a comma\n"
+    "                       list of sites (every site scores 0), lengths (geometric\n"
+    "                       exon lengths), partial (no gene cut by a sequence end),\n"
+    "                       reverse (the forward strand only)\n"
     "  --version            show the version\n"
     "  -h, --help           show this help\n";
 
@@ -55,7 +59,28 @@ struct Options {
     extended::HintWeights weights;
     std::vector<std::string> files, entries, holdout;
     extended::TrainOptions train;
+    extended::PredictOptions parts;
+    bool without = false;
 };
+
+// "sites,lengths,...": the parts of the analysis --predict leaves out.
+bool parse_without(const std::string& text, extended::PredictOptions& p) {
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t comma = std::min(text.find(',', from), text.size());
+        std::string part = text.substr(from, comma - from);
+        if (part == "sites") p.sites = false;
+        else if (part == "lengths") p.lengths = false;
+        else if (part == "partial") p.partial = false;
+        else if (part == "reverse") p.reverse = false;
+        else {
+            cli::error(kTool, "--without %s: expected a comma list of sites, lengths, partial, reverse", text.c_str());
+            return false;
+        }
+        from = comma + 1;
+    }
+    return true;
+}
 
 // "CDS,EXON,INTRON,CODON": the bonuses of hints.
 bool parse_weights(const std::string& text, extended::HintWeights& w) {
@@ -83,6 +108,7 @@ int parse(int argc, char** argv, Options& o) {
         else if (a == "--evidence") ok = args.value(v), o.evidence.push_back(v);
         else if (a == "--hints") ok = args.value(v), o.hints.push_back(v);
         else if (a == "--evidence-weights") ok = args.value(v) && parse_weights(v, o.weights);
+        else if (a == "--without") ok = args.value(v) && parse_without(v, o.parts), o.without = true;
         else if (a == "--order") ok = args.integer(1, 8, o.train.order);
         else if (a == "--entry") ok = args.value(v), o.entries.push_back(v);
         else if (a == "--holdout") ok = args.value(v), o.holdout.push_back(v);
@@ -104,8 +130,8 @@ int parse(int argc, char** argv, Options& o) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (o.predict.empty() && (!o.evidence.empty() || !o.hints.empty())) {
-        cli::error(kTool, "--evidence and --hints go with --predict MODEL");
+    if (o.predict.empty() && (!o.evidence.empty() || !o.hints.empty() || o.without)) {
+        cli::error(kTool, "--evidence, --hints and --without go with --predict MODEL");
         return 2;
     }
     if (o.predict.empty() && o.out.empty()) {
@@ -235,7 +261,7 @@ int predict(const Options& o) {
         }
         for (const auto& [name, seq] : seqs) {
             extended::Hints hints = with_evidence ? hints_for(o, ev, name, seq) : extended::Hints{};
-            for (const auto& g : extended::predict_genes(seq, model, hints)) {
+            for (const auto& g : extended::predict_genes(seq, model, hints, o.parts)) {
                 std::string id = "gene" + std::to_string(++count);
                 std::string support;
                 if (with_evidence) {
