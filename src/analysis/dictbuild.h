@@ -14,6 +14,10 @@
 
 namespace dictbuild {
 
+// Variants per hexamer of the dictionary a run builds from its evidence
+// proteins: all 84, which measured best for related proteins.
+constexpr int kEvidenceNeighbours = neighbours::kVariants;
+
 // Group codes of a protein text; 0 marks a letter outside the alphabet.
 std::vector<std::uint8_t> group_codes(const std::string& aa);
 

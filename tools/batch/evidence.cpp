@@ -37,7 +37,7 @@ int write_evidence_dictionary(const Evidence& evidence, const std::filesystem::p
     std::vector<std::string> residues;
     residues.reserve(evidence.proteins.size());
     for (const auto& p : evidence.proteins) residues.push_back(p.residues);
-    const hexamer::Bits dict = dictbuild::build_from_proteins(residues, EVIDENCE_NEIGHBOURS);
+    const hexamer::Bits dict = dictbuild::build_from_proteins(residues, dictbuild::kEvidenceNeighbours);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(dict.data(), 1, dict.size(), f) == dict.size();
     if (f && std::fclose(f) != 0) ok = false;

@@ -13,10 +13,6 @@
 
 namespace batch {
 
-// Variants per hexamer of the dictionary built from the proteins: all 84,
-// as `orvellacite-mkdict --method seen --neighbours 84` sets them.
-constexpr int EVIDENCE_NEIGHBOURS = 84;
-
 struct Evidence {
     std::vector<extended::ProteinRecord> proteins;      // --evidence, as read
     extended::PreparedProteins aligner;                 // the same, seeds indexed once
@@ -29,7 +25,8 @@ struct Evidence {
 // cannot be read, holds no protein, looks like DNA or breaks the GFF layout.
 int read_evidence(const BatchOptions& opt, Evidence* evidence);
 
-// The dictionary of the proteins written to `path`. Returns an exit status.
+// The dictionary of the proteins (as `orvellacite-mkdict --method seen
+// --neighbours 84` makes it) written to `path`. Returns an exit status.
 int write_evidence_dictionary(const Evidence& evidence, const std::filesystem::path& path);
 
 // The hints of a chunk of `letters` starting after `offset` letters of
