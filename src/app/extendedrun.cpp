@@ -229,7 +229,7 @@ void run_extended_pass(const extended::Model& model, int IDL1, bool inverted, co
     extended::Hints hints;
     if (evidence) {
         extended::AlignReport report;
-        hints = extended::align_proteins(inverted ? reverse_complement(letters) : letters, *evidence, {}, report);
+        hints = extended::align_prepared(inverted ? reverse_complement(letters) : letters, *evidence, {}, report);
     }
     const extended::Pass pass = extended::analyse_pass(letters, model, inverted, hints);
     const std::vector<extended::ReportedExon> exons = extended::reported_exons(pass);

@@ -319,10 +319,10 @@ PreparedProteins prepare_proteins(const std::vector<ProteinRecord>& proteins) {
 
 Hints align_proteins(const std::string& sequence, const std::vector<ProteinRecord>& proteins,
                      const AlignOptions& options, AlignReport& report) {
-    return align_proteins(sequence, prepare_proteins(proteins), options, report);
+    return align_prepared(sequence, prepare_proteins(proteins), options, report);
 }
 
-Hints align_proteins(const std::string& sequence, const PreparedProteins& proteins, const AlignOptions& options,
+Hints align_prepared(const std::string& sequence, const PreparedProteins& proteins, const AlignOptions& options,
                      AlignReport& report) {
     Hints out;
     const std::vector<std::vector<std::uint8_t>>& prots = proteins.codes;

@@ -59,7 +59,7 @@ struct PreparedProteins {
 PreparedProteins prepare_proteins(const std::vector<ProteinRecord>& proteins);
 
 // Hints of `proteins` on `sequence` (letters ACGT, any case; others are N).
-Hints align_proteins(const std::string& sequence, const PreparedProteins& proteins, const AlignOptions& options,
+Hints align_prepared(const std::string& sequence, const PreparedProteins& proteins, const AlignOptions& options,
                      AlignReport& report);
 Hints align_proteins(const std::string& sequence, const std::vector<ProteinRecord>& proteins,
                      const AlignOptions& options, AlignReport& report);

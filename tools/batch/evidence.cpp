@@ -62,7 +62,7 @@ extended::Hints chunk_hints(const Evidence& evidence, const std::string& seqid, 
         }
     }
     if (!evidence.proteins.empty()) {
-        extended::Hints aligned = extended::align_proteins(letters, evidence.aligner, extended::AlignOptions{}, *report);
+        extended::Hints aligned = extended::align_prepared(letters, evidence.aligner, extended::AlignOptions{}, *report);
         hints.items.insert(hints.items.end(), aligned.items.begin(), aligned.items.end());
     }
     return hints;
