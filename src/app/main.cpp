@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
             options.extended = true;
             continue;
         }
-        if (is(argv[i], "--evidence") && options.evidence.empty() && i + 1 < argc && argv[i + 1][0]) {
+        const bool file_follows = i + 1 < argc && argv[i + 1][0] && argv[i + 1][0] != '-';
+        if (is(argv[i], "--evidence") && options.evidence.empty() && file_follows) {
             options.evidence = argv[++i];
             continue;
         }
