@@ -378,7 +378,7 @@ bool read_protein_fasta(const std::string& path, std::vector<ProteinRecord>& out
                 error = path + ":" + std::to_string(line_no) + ": sequence before the first '>' header";
                 return false;
             }
-            if (!std::isalpha(static_cast<unsigned char>(c)) && c != '*' && c != '-') {
+            if (!std::isalpha(static_cast<unsigned char>(c)) && c != '*' && c != '-' && c != '.') {
                 error = path + ":" + std::to_string(line_no) + ": '" + std::string(1, c) + "' is no amino-acid letter";
                 return false;
             }

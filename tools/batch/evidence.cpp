@@ -16,8 +16,8 @@ int read_evidence(const BatchOptions& opt, Evidence* evidence) {
             return BATCH_USAGE_ERROR;
         }
         if (evidence->proteins.size() > 5000) {
-            warn(opt, "%zu proteins in %s: aligning them to every sequence takes a while", evidence->proteins.size(),
-                 opt.evidence.c_str());
+            warn(opt, "%zu proteins in %s: %s takes a while", evidence->proteins.size(), opt.evidence.c_str(),
+                 opt.extended ? "aligning them to every sequence" : "building their dictionary");
         }
         if (opt.extended) evidence->aligner = extended::prepare_proteins(evidence->proteins);
     }
