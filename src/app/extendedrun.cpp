@@ -16,6 +16,7 @@
 #include "platform/bgi.h"
 #include "platform/datadir.h"
 #include "screen/console.h"
+#include "sequence/translate.h"
 
 namespace app {
 
@@ -217,14 +218,20 @@ bool load_extended_model(extended::Model& model, std::string& error) {
     return true;
 }
 
-void run_extended_pass(const extended::Model& model, int IDL1, bool inverted) {
+void run_extended_pass(const extended::Model& model, int IDL1, bool inverted, const extended::PreparedProteins* evidence) {
     if (IDL1 < 1) return;
     if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
     POS1[SEQ_MAX] = 0;
     for (int i = 0; i < IDL1; ++i)
         if (POS1[i] == 'U') POS1[i] = 'T';
     const float koeff = static_cast<float>(560.0 / IDL1);
-    const extended::Pass pass = extended::analyse_pass(std::string(POS1, static_cast<std::size_t>(IDL1)), model, inverted);
+    const std::string letters(POS1, static_cast<std::size_t>(IDL1));
+    extended::Hints hints;
+    if (evidence) {
+        extended::AlignReport report;
+        hints = extended::align_prepared(inverted ? reverse_complement(letters) : letters, *evidence, {}, report);
+    }
+    const extended::Pass pass = extended::analyse_pass(letters, model, inverted, hints);
     const std::vector<extended::ReportedExon> exons = extended::reported_exons(pass);
 
     show(5, 11, " Frame Maps: ");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "extended/model.h"
+#include "extended/protein_align.h"
 
 namespace app {
 
@@ -15,7 +16,9 @@ bool load_extended_model(extended::Model& model, std::string& error);
 // into the analysis window and written to FWRITE after the header the run
 // wrote. inverted: POS1 holds the reverse complement of the sequence read,
 // and the pass shows the reverse-strand genes of that sequence.
-// IDL1 below 1: returns at once.
-void run_extended_pass(const extended::Model& model, int IDL1, bool inverted);
+// IDL1 below 1: returns at once. `evidence`, when given: proteins aligned
+// to the sequence read, whose hints weigh the genes.
+void run_extended_pass(const extended::Model& model, int IDL1, bool inverted,
+                       const extended::PreparedProteins* evidence = nullptr);
 
 }  // namespace app

@@ -1,5 +1,5 @@
-// orvellacite: the interactive program. Beyond --help, --version and
-// --extended it takes no command-line arguments; the platform stand-in reads
+// orvellacite: the interactive program. Beyond --help, --version,
+// --extended and --evidence FILE it takes no command-line arguments; the platform stand-in reads
 // its settings from the environment. Arguments are checked before any file
 // is touched.
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: orvellacite [--help | --version | --extended]\n";
+const char kUsage[] = "usage: orvellacite [--help | --version | --extended] [--evidence PROTEINS.fa]\n";
 
 const char kHelp[] =
     "Marks the blocks of a DNA sequence that look like protein-coding regions and\n"
@@ -21,6 +21,10 @@ const char kHelp[] =
     "  --extended   the extended analysis (a trained gene model: genes on both\n"
     "               strands, any number of exons) on the same screen and in\n"
     "               EXONS.RES, in place of the K-tuple analysis\n"
+    "  --evidence PROTEINS.fa  related proteins (FASTA, gzip accepted): with\n"
+    "               --extended their alignments weigh the genes; without, the\n"
+    "               K-tuple analysis reads a dictionary built from them in place\n"
+    "               of PREP16_6.wrk\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -47,6 +51,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (is(argv[i], "--extended") && !options.extended) {
             options.extended = true;
+            continue;
+        }
+        const bool file_follows = i + 1 < argc && argv[i + 1][0] && argv[i + 1][0] != '-';
+        if (is(argv[i], "--evidence") && options.evidence.empty() && file_follows) {
+            options.evidence = argv[++i];
             continue;
         }
         std::fprintf(stderr, "orvellacite: unexpected argument '%s'\n%s", argv[i], kUsage);

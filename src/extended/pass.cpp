@@ -131,7 +131,7 @@ std::vector<Gene> genes_of_strand(const std::vector<Gene>& genes, long length, b
     return out;
 }
 
-Pass analyse_pass(const std::string& sequence, const Model& model, bool inverted) {
+Pass analyse_pass(const std::string& sequence, const Model& model, bool inverted, const Hints& hints) {
     Pass pass;
     pass.sequence = sequence;
     pass.codes = encode(sequence);
@@ -141,7 +141,7 @@ Pass analyse_pass(const std::string& sequence, const Model& model, bool inverted
     std::stable_sort(pass.candidates.begin(), pass.candidates.end(),
                      [](const ExonCandidate& a, const ExonCandidate& b) { return a.first < b.first; });
     const std::string direct = inverted ? ::reverse_complement(sequence) : sequence;
-    pass.genes = genes_of_strand(predict_genes(direct, model), static_cast<long>(sequence.size()), inverted);
+    pass.genes = genes_of_strand(predict_genes(direct, model, hints), static_cast<long>(sequence.size()), inverted);
     return pass;
 }
 

@@ -67,8 +67,9 @@ struct Pass {
 // The pass over `sequence`, the strand analysed. inverted: `sequence` is
 // the reverse complement of the sequence read; the genes are then those
 // of the reverse strand of the whole-sequence prediction, so that the two
-// passes of a sequence show one consistent set of genes.
-Pass analyse_pass(const std::string& sequence, const Model& model, bool inverted);
+// passes of a sequence show one consistent set of genes. `hints`: evidence
+// on the sequence read (the direct strand), weighed by the gene search.
+Pass analyse_pass(const std::string& sequence, const Model& model, bool inverted, const Hints& hints = {});
 
 // The genes of one strand of `genes` (predicted on a sequence of `length`
 // letters) in the coordinates of that strand's pass: '+' genes as they

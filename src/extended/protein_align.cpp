@@ -5,38 +5,19 @@
 #include <cctype>
 #include <cstring>
 #include <cstdint>
-#include <fstream>
+#include <sstream>
 #include <unordered_map>
+
+#include "sequence/blosum62.h"
+#include "sequence/flatfile.h"
 
 namespace extended {
 namespace {
 
 // Residue codes: the 20 amino acids in BLOSUM order, then stop, then unknown.
-constexpr const char* kResidues = "ARNDCQEGHILKMFPSTWYV";
+constexpr const char* kResidues = blosum62::kLetters;
 constexpr std::uint8_t kStop = 20, kUnknown = 21;
 
-constexpr std::int8_t kBlosum62[20][20] = {
-    {4, -1, -2, -2, 0, -1, -1, 0, -2, -1, -1, -1, -1, -2, -1, 1, 0, -3, -2, 0},
-    {-1, 5, 0, -2, -3, 1, 0, -2, 0, -3, -2, 2, -1, -3, -2, -1, -1, -3, -2, -3},
-    {-2, 0, 6, 1, -3, 0, 0, 0, 1, -3, -3, 0, -2, -3, -2, 1, 0, -4, -2, -3},
-    {-2, -2, 1, 6, -3, 0, 2, -1, -1, -3, -4, -1, -3, -3, -1, 0, -1, -4, -3, -3},
-    {0, -3, -3, -3, 9, -3, -4, -3, -3, -1, -1, -3, -1, -2, -3, -1, -1, -2, -2, -1},
-    {-1, 1, 0, 0, -3, 5, 2, -2, 0, -3, -2, 1, 0, -3, -1, 0, -1, -2, -1, -2},
-    {-1, 0, 0, 2, -4, 2, 5, -2, 0, -3, -3, 1, -2, -3, -1, 0, -1, -3, -2, -2},
-    {0, -2, 0, -1, -3, -2, -2, 6, -2, -4, -4, -2, -3, -3, -2, 0, -2, -2, -3, -3},
-    {-2, 0, 1, -1, -3, 0, 0, -2, 8, -3, -3, -1, -2, -1, -2, -1, -2, -2, 2, -3},
-    {-1, -3, -3, -3, -1, -3, -3, -4, -3, 4, 2, -3, 1, 0, -3, -2, -1, -3, -1, 3},
-    {-1, -2, -3, -4, -1, -2, -3, -4, -3, 2, 4, -2, 2, 0, -3, -2, -1, -2, -1, 1},
-    {-1, 2, 0, -1, -3, 1, 1, -2, -1, -3, -2, 5, -1, -3, -1, 0, -1, -3, -2, -2},
-    {-1, -1, -2, -3, -1, 0, -2, -3, -2, 1, 2, -1, 5, 0, -2, -1, -1, -1, -1, 1},
-    {-2, -3, -3, -3, -2, -3, -3, -3, -1, 0, 0, -3, 0, 6, -4, -2, -2, 1, 3, -1},
-    {-1, -2, -2, -1, -3, -1, -1, -2, -2, -3, -3, -1, -2, -4, 7, -1, -1, -4, -3, -2},
-    {1, -1, 1, 0, -1, 0, 0, 0, -1, -2, -2, 0, -1, -2, -1, 4, 1, -3, -2, -2},
-    {0, -1, 0, -1, -1, -1, -1, -2, -2, -1, -1, -1, -1, -2, -1, 1, 5, -2, -2, 0},
-    {-3, -3, -4, -4, -2, -2, -3, -2, -2, -3, -2, -3, -1, 1, -4, -3, -2, 11, 2, -3},
-    {-2, -2, -2, -3, -2, -1, -2, -3, 2, -1, -1, -2, -1, 3, -3, -2, -2, 2, 7, -1},
-    {0, -3, -3, -3, -1, -2, -2, -3, -3, 3, 1, -2, 1, -1, -2, -2, 0, -3, -1, 4},
-};
 constexpr int kStopScore = -20;  // no segment runs through a stop codon
 
 const std::array<std::uint8_t, 256>& residue_table() {
@@ -56,7 +37,7 @@ const std::array<std::uint8_t, 256>& residue_table() {
 int score(std::uint8_t a, std::uint8_t b) {
     if (a == kStop || b == kStop) return kStopScore;
     if (a == kUnknown || b == kUnknown) return -1;
-    return kBlosum62[a][b];
+    return blosum62::kScores[a][b];
 }
 
 // Seed groups: LVIM, C, A, G, ST, P, FYW, EDNQ, KR, H; stops and unknowns none.
@@ -152,12 +133,6 @@ Segment extend(const std::vector<std::uint8_t>& frame, const std::vector<std::ui
     }
     return Segment{g, k - lo, p - lo, hi + lo, seed + best_r + best_l};
 }
-
-// Protein 5-mer seeds, key -> (protein, position), as compressed rows.
-struct SeedIndex {
-    std::vector<std::uint32_t> row;  // kSeedGroups^5 + 1 offsets
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> hits;
-};
 
 SeedIndex index_seeds(const std::vector<std::vector<std::uint8_t>>& prots) {
     int keys = 1;
@@ -329,21 +304,30 @@ void add_region(const Strand& s, const std::vector<std::uint8_t>& prot, const st
 
 }  // namespace
 
-int blosum62(char a, char b) {
-    return score(residue_table()[static_cast<unsigned char>(a)], residue_table()[static_cast<unsigned char>(b)]);
-}
-
-Hints align_proteins(const std::string& sequence, const std::vector<ProteinRecord>& proteins,
-                     const AlignOptions& options, AlignReport& report) {
-    Hints out;
-    std::vector<std::vector<std::uint8_t>> prots;
+PreparedProteins prepare_proteins(const std::vector<ProteinRecord>& proteins) {
+    PreparedProteins out;
     for (const auto& p : proteins) {
         std::vector<std::uint8_t> r;
         for (char c : p.residues) r.push_back(residue_table()[static_cast<unsigned char>(c)]);
         while (!r.empty() && r.back() == kStop) r.pop_back();
-        prots.push_back(std::move(r));
+        out.names.push_back(p.name);
+        out.codes.push_back(std::move(r));
     }
-    report.proteins += static_cast<long>(proteins.size());
+    out.seeds = index_seeds(out.codes);
+    return out;
+}
+
+Hints align_proteins(const std::string& sequence, const std::vector<ProteinRecord>& proteins,
+                     const AlignOptions& options, AlignReport& report) {
+    return align_prepared(sequence, prepare_proteins(proteins), options, report);
+}
+
+Hints align_prepared(const std::string& sequence, const PreparedProteins& proteins, const AlignOptions& options,
+                     AlignReport& report) {
+    Hints out;
+    const std::vector<std::vector<std::uint8_t>>& prots = proteins.codes;
+    const SeedIndex& ix = proteins.seeds;
+    report.proteins += static_cast<long>(prots.size());
     long n = static_cast<long>(sequence.size());
     std::vector<std::uint8_t> fwd(sequence.size()), rev(sequence.size());
     for (long i = 0; i < n; ++i) {
@@ -351,14 +335,13 @@ Hints align_proteins(const std::string& sequence, const std::vector<ProteinRecor
         fwd[i] = static_cast<std::uint8_t>(b);
         rev[n - 1 - i] = static_cast<std::uint8_t>(b > 3 ? 4 : 3 - b);
     }
-    SeedIndex ix = index_seeds(prots);
     std::vector<bool> matched(prots.size(), false);
     for (bool forward : {true, false}) {
         Strand s = make_strand(forward ? std::move(fwd) : std::move(rev));
         auto segs = find_segments(s, prots, ix, options);
         for (std::size_t q = 0; q < prots.size(); ++q) {
             for (const auto& chain : chain_segments(std::move(segs[q]), options)) {
-                add_region(s, prots[q], chain, forward, n, proteins[q].name, out, report);
+                add_region(s, prots[q], chain, forward, n, proteins.names[q], out, report);
                 ++report.regions;
                 matched[q] = true;
             }
@@ -366,17 +349,18 @@ Hints align_proteins(const std::string& sequence, const std::vector<ProteinRecor
     }
     for (std::size_t q = 0; q < prots.size(); ++q) {
         if (matched[q]) ++report.matched;
-        else report.unmatched.push_back(proteins[q].name);
+        else report.unmatched.push_back(proteins.names[q]);
     }
     return out;
 }
 
 bool read_protein_fasta(const std::string& path, std::vector<ProteinRecord>& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
+    std::string text, read_error;
+    if (!flatfile::read_file(path, &text, &read_error)) {
+        error = read_error;
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     long line_no = 0, letters = 0, dna_letters = 0;
     std::size_t first = out.size();
@@ -394,7 +378,7 @@ bool read_protein_fasta(const std::string& path, std::vector<ProteinRecord>& out
                 error = path + ":" + std::to_string(line_no) + ": sequence before the first '>' header";
                 return false;
             }
-            if (!std::isalpha(static_cast<unsigned char>(c)) && c != '*' && c != '-') {
+            if (!std::isalpha(static_cast<unsigned char>(c)) && c != '*' && c != '-' && c != '.') {
                 error = path + ":" + std::to_string(line_no) + ": '" + std::string(1, c) + "' is no amino-acid letter";
                 return false;
             }

@@ -11,7 +11,9 @@
 // protein's first M on an ATG a start and its end before a stop codon a
 // stop. The gene search itself then weighs them against the sequence.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extended/hints.h"
@@ -40,16 +42,31 @@ struct AlignReport {
     std::vector<std::string> unmatched;  // names of proteins that matched nowhere
 };
 
+// Protein 5-mer seeds, key -> (protein, position), as compressed rows.
+struct SeedIndex {
+    std::vector<std::uint32_t> row;  // kSeedGroups^5 + 1 offsets
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hits;
+};
+
+// Proteins as the aligner reads them, with their seed index: prepared once
+// and aligned to any number of sequences.
+struct PreparedProteins {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::uint8_t>> codes;  // residue codes, closing stops left off
+    SeedIndex seeds;
+};
+
+PreparedProteins prepare_proteins(const std::vector<ProteinRecord>& proteins);
+
 // Hints of `proteins` on `sequence` (letters ACGT, any case; others are N).
+Hints align_prepared(const std::string& sequence, const PreparedProteins& proteins, const AlignOptions& options,
+                     AlignReport& report);
 Hints align_proteins(const std::string& sequence, const std::vector<ProteinRecord>& proteins,
                      const AlignOptions& options, AlignReport& report);
 
-// Proteins of a FASTA file. False with a message naming the file (and line)
+// Proteins of a FASTA file (gzip accepted). False with a message naming the file (and line)
 // when it cannot be read, holds no sequence, or looks like DNA (mostly
 // ACGTN letters): proteins are wanted, not genes.
 bool read_protein_fasta(const std::string& path, std::vector<ProteinRecord>& out, std::string& error);
-
-// BLOSUM62 score of two residues (upper-case letters; * is a stop, others X).
-int blosum62(char a, char b);
 
 }  // namespace extended

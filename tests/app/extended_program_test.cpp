@@ -208,7 +208,7 @@ TEST(ExtendedProgram, CommandLine) {
     } cases[] = {
         {{"--extended", "--extended"}, 2},
         {{"--extended", "ltbtnf.seq"}, 2},
-        {{"--evidence", "proteins.fa"}, 2},
+        {{"--evidence", "--extended"}, 2},
         {{"--extended", "--help"}, 2},
     };
     for (const Case& c : cases) {

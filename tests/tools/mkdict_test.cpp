@@ -8,7 +8,7 @@
 
 #include "analysis/hexamer.h"
 #include "analysis/workspace.h"
-#include "common/hexamer.h"
+#include "analysis/hexamer_bits.h"
 #include "support/genbank_text.h"
 #include "tool_run.h"
 

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/evidence.h"
 #include "batch/extended_run.h"
 #include "batch/inputs.h"
 #include "batch/outputs.h"
@@ -52,9 +53,27 @@ void matrix_fatal(const char* file, const char* reason) {
     cli::error(TOOL, "matrix file %s: %s", file, reason);
 }
 
-// The dictionary opens and reads; both matrices load (an unusable one ends
-// the program with status 1 through the splice loader, after our message).
+int check_dictionary(const BatchOptions& opt);
+
+// The dictionary opens and reads (unless --evidence makes one); both
+// matrices load (an unusable one ends the program with status 1 through the
+// splice loader, after our message).
 int check_data_files(const BatchOptions& opt) {
+    // The proteins of --evidence make the faithful pass's dictionary.
+    if (opt.extended || opt.evidence.empty()) {
+        if (int status = check_dictionary(opt)) return status;
+    }
+    spl_fatal_hook = matrix_fatal;
+    char window[SPL_MAX_LENGTH + 1];
+    std::memset(window, 'A', SPL_MAX_LENGTH);
+    window[SPL_MAX_LENGTH] = 0;
+    wesisk1(window, "accep.mat");
+    wesisk1(window, "donor.mat");
+    return BATCH_OK;
+}
+
+// The dictionary opens and reads.
+int check_dictionary(const BatchOptions& opt) {
     std::FILE* dict = open_batch_dictionary(opt);
     if (!dict) {
         if (opt.data_dir.empty()) {
@@ -72,12 +91,6 @@ int check_data_files(const BatchOptions& opt) {
         cli::error(TOOL, "hexamer dictionary PREP16_6.wrk cannot be read");
         return BATCH_DATA_ERROR;
     }
-    spl_fatal_hook = matrix_fatal;
-    char window[SPL_MAX_LENGTH + 1];
-    std::memset(window, 'A', SPL_MAX_LENGTH);
-    window[SPL_MAX_LENGTH] = 0;
-    wesisk1(window, "accep.mat");
-    wesisk1(window, "donor.mat");
     return BATCH_OK;
 }
 
@@ -137,9 +150,16 @@ int run_batch(const BatchOptions& opt) {
     BatchInputs inputs;
     if (int status = check_inputs(opt, &inputs)) return status;
     if (int status = check_outputs(opt)) return status;
+    Evidence evidence;
+    if (int status = read_evidence(opt, &evidence)) return status;
 
     WorkFolder work;
     if (int status = work.make()) return status;
+    BatchOptions run_opt = opt;
+    if (!opt.extended && !opt.evidence.empty()) {
+        run_opt.dictionary = (work.path / "PREP16_6.wrk").string();
+        if (int status = write_evidence_dictionary(evidence, run_opt.dictionary)) return status;
+    }
     OutputFiles outputs;
     if (int status = open_outputs(opt, &outputs)) return status;
     std::vector<Record> entries;
@@ -152,7 +172,7 @@ int run_batch(const BatchOptions& opt) {
             all.push_back(std::move(input));
             return BATCH_OK;
         });
-        if (status == BATCH_OK) status = run_extended(opt, all, work.path);
+        if (status == BATCH_OK) status = run_extended(opt, all, work.path, evidence);
         if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, {worker_folder(work.path, 0)});
         return status;
     }
@@ -161,7 +181,7 @@ int run_batch(const BatchOptions& opt) {
     graphdriver = 0;
     ini_okno();
     // The inputs are read and handed out as they come, one batch at a time.
-    Dispatcher workers(opt, job_count(opt), work.path);
+    Dispatcher workers(run_opt, job_count(opt), work.path);
     int status = workers.start();
     if (status == BATCH_OK) {
         status = stream_inputs(opt, work.path / "R", &inputs, &entries,

@@ -20,6 +20,21 @@ std::vector<extended::Exon> transcript_exons(const extended::Gene& gene) {
     return exons;
 }
 
+// A GFF3 attribute value: the characters with a meaning there percent-encoded.
+std::string attribute_value(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 32 || c == 127 || c == ';' || c == '=' || c == '&' || c == ',' || c == '%') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string gene_protein(const std::string& letters, const extended::Gene& gene) {
@@ -68,7 +83,7 @@ std::string extended_results_text(const std::string& name, long length, const st
     return text;
 }
 
-std::string extended_gff3(const std::string& seqid, const std::vector<RecordGene>& genes) {
+std::string extended_gff3(const std::string& seqid, const std::vector<RecordGene>& genes, bool evidence) {
     std::string out;
     char line[512];
     auto add = [&](const char* type, long first, long last, const std::string& score, char strand,
@@ -86,13 +101,29 @@ std::string extended_gff3(const std::string& seqid, const std::vector<RecordGene
         if (!g.has_start) partial += ";start_missing=true";
         if (!g.has_stop) partial += ";stop_missing=true";
         add("gene", g.first(), g.last(), score, g.strand, ".", "ID=" + id);
-        add("mRNA", g.first(), g.last(), score, g.strand, ".", "ID=" + mrna + ";Parent=" + id + partial);
+        std::string introns;
+        std::vector<std::string> support(g.exons.size());
+        if (evidence) {
+            long k = std::count(g.intron_supported.begin(), g.intron_supported.end(), true);
+            introns = ";supported_introns=" + std::to_string(k) + "/" + std::to_string(g.intron_supported.size());
+            for (size_t k = 0; k < g.exons.size(); k++) {
+                char share[32];
+                std::snprintf(share, sizeof share, ";support=%.2f", g.exons[k].support);
+                support[k] = share;
+                if (k >= genes[i].evidence.size()) continue;
+                for (size_t j = 0; j < genes[i].evidence[k].size(); j++)
+                    support[k] += (j ? "," : ";evidence=") + attribute_value(genes[i].evidence[k][j]);
+            }
+        }
+        add("mRNA", g.first(), g.last(), score, g.strand, ".", "ID=" + mrna + ";Parent=" + id + partial + introns);
         for (size_t k = 0; k < g.exons.size(); k++) {
             add("exon", g.exons[k].first, g.exons[k].last, ".", g.strand, ".",
-                "ID=" + id + ".exon" + std::to_string(k + 1) + ";Parent=" + mrna);
+                "ID=" + id + ".exon" + std::to_string(k + 1) + ";Parent=" + mrna + support[k]);
         }
-        for (const extended::Exon& e : g.exons) {
-            add("CDS", e.first, e.last, ".", g.strand, std::to_string(e.phase), "ID=" + id + ".cds;Parent=" + mrna);
+        for (size_t k = 0; k < g.exons.size(); k++) {
+            const extended::Exon& e = g.exons[k];
+            add("CDS", e.first, e.last, ".", g.strand, std::to_string(e.phase),
+                "ID=" + id + ".cds;Parent=" + mrna + support[k]);
         }
         // The codons at the gene's ends, read on its strand.
         bool plus = g.strand == '+';

@@ -13,6 +13,7 @@ namespace batch {
 struct RecordGene {
     extended::Gene gene;
     std::string protein;  // "*" for a stop, the closing stop codon left off
+    std::vector<std::vector<std::string>> evidence;  // per exon: what supports it (with evidence only)
 };
 
 // The translation of a gene's spliced CDS read from `letters` (the whole
@@ -31,7 +32,11 @@ std::string extended_results_text(const std::string& name, long length, const st
 // GFF3 lines of the genes of record `seqid`: gene, mRNA, then exon and CDS
 // (the stop codon inside) per exon, start_codon and stop_codon where the
 // gene has them. IDs "SEQID.gN", "SEQID.gN.mRNA", "SEQID.gN.exonK", "SEQID.gN.cds".
-std::string extended_gff3(const std::string& seqid, const std::vector<RecordGene>& genes);
+// `evidence`: the mRNA also says "supported_introns=K/N" (introns hinted
+// exactly), each exon and CDS line "support=S" (share of its bases under
+// evidence of its frame) and, when any, "evidence=A,B" (the proteins or
+// hint sources behind it).
+std::string extended_gff3(const std::string& seqid, const std::vector<RecordGene>& genes, bool evidence = false);
 
 // FASTA records of the genes' proteins, 60 letters a line, titled
 // ">SEQID.gN SEQID:FIRST-LAST(STRAND) exons=A-B,..." (the CDS parts).

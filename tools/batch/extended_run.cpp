@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -44,12 +46,16 @@ int read_plain_input(const BatchOptions& opt, const BatchInput& input, std::stri
     return BATCH_OK;
 }
 
-// One input of a wave: its letters, its chunks and what each chunk found.
+// One input of a wave: its letters, its chunks and what each chunk found,
+// with the hints each chunk was given (in the record's coordinates) and
+// the proteins that matched nothing in it.
 struct Loaded {
     size_t input;
     std::string letters;
     std::vector<Window> chunks;
     std::vector<std::vector<extended::Gene>> found;
+    std::vector<std::vector<extended::Hint>> hints;
+    std::vector<std::vector<std::string>> unmatched;
 };
 
 std::vector<Window> chunks_of(long length) {
@@ -59,26 +65,41 @@ std::vector<Window> chunks_of(long length) {
 
 // Runs every chunk of the wave on `jobs` threads; each chunk's genes land
 // in its own place, so the result does not depend on the threads.
-void analyse_wave(std::vector<Loaded>& wave, const extended::Model& model, int jobs) {
+void analyse_wave(std::vector<Loaded>& wave, const std::vector<BatchInput>& inputs, const extended::Model& model,
+                  const Evidence& evidence, int jobs) {
     std::vector<std::pair<size_t, size_t>> units;  // (wave entry, chunk)
     for (size_t i = 0; i < wave.size(); i++) {
         wave[i].found.assign(wave[i].chunks.size(), {});
+        wave[i].hints.assign(wave[i].chunks.size(), {});
+        wave[i].unmatched.assign(wave[i].chunks.size(), {});
         for (size_t c = 0; c < wave[i].chunks.size(); c++) units.push_back({i, c});
     }
     std::atomic<size_t> next{0};
     auto work = [&]() {
         for (size_t u; (u = next++) < units.size();) {
             Loaded& l = wave[units[u].first];
-            const Window& w = l.chunks[units[u].second];
-            std::vector<extended::Gene> genes =
-                extended::predict_genes(l.letters.substr(w.offset, w.length), model);
+            const size_t c = units[u].second;
+            const Window& w = l.chunks[c];
+            const std::string letters = l.letters.substr(w.offset, w.length);
+            extended::Hints hints;
+            if (evidence.any()) {
+                extended::AlignReport report;
+                hints = chunk_hints(evidence, inputs[l.input].seqid, letters, w.offset, &report);
+                l.unmatched[c] = std::move(report.unmatched);
+                for (extended::Hint h : hints.items) {
+                    h.first += w.offset;
+                    h.last += w.offset;
+                    l.hints[c].push_back(std::move(h));
+                }
+            }
+            std::vector<extended::Gene> genes = extended::predict_genes(letters, model, hints);
             for (extended::Gene& g : genes) {
                 for (extended::Exon& e : g.exons) {
                     e.first += w.offset;
                     e.last += w.offset;
                 }
             }
-            l.found[units[u].second] = std::move(genes);
+            l.found[c] = std::move(genes);
         }
     };
     int threads = std::max(1, std::min<int>(jobs, static_cast<int>(units.size())));
@@ -91,7 +112,8 @@ void analyse_wave(std::vector<Loaded>& wave, const extended::Model& model, int j
 // The parts of worker folder 0, written input by input.
 class ExtendedParts {
 public:
-    bool open(const BatchOptions& opt, const fs::path& dir) {
+    bool open(const BatchOptions& opt, const fs::path& dir, bool evidence) {
+        evidence_ = evidence;
         results_ = std::fopen((dir / RESULTS_PART).c_str(), "wb");
         bool ok = results_ != nullptr;
         if (!opt.gff3.empty()) ok = ok && (gff3_ = std::fopen((dir / GFF3_PART).c_str(), "wb"));
@@ -104,7 +126,7 @@ public:
         std::fputs(extended_results_text(input.name, length, genes, opt.direct_only).c_str(), results_);
         if (gff3_) {
             if (length > 0) std::fputs(gff3_sequence_region(input.seqid, length).c_str(), gff3_);
-            std::fputs(extended_gff3(input.seqid, genes).c_str(), gff3_);
+            std::fputs(extended_gff3(input.seqid, genes, evidence_).c_str(), gff3_);
         }
         if (proteins_) std::fputs(extended_proteins_fasta(input.seqid, genes).c_str(), proteins_);
         if (genes_ && input.record >= 0) {
@@ -133,6 +155,64 @@ private:
     std::FILE* gff3_ = nullptr;
     std::FILE* proteins_ = nullptr;
     std::FILE* genes_ = nullptr;
+    bool evidence_ = false;  // the GFF3 says what supports each gene
+};
+
+// Per exon of `gene`: the sources of the coding hints on its strand that
+// overlap it (proteins by name, GFF3 lines by their source), in order.
+std::vector<std::vector<std::string>> exon_evidence(const extended::Gene& gene,
+                                                    const std::vector<std::vector<extended::Hint>>& hints) {
+    std::vector<std::vector<std::string>> out;
+    for (const extended::Exon& e : gene.exons) {
+        std::set<std::string> sources;
+        for (const auto& chunk : hints)
+            for (const extended::Hint& h : chunk)
+                if ((h.kind == extended::HintKind::cds || h.kind == extended::HintKind::exon) && h.strand == gene.strand &&
+                    h.first <= e.last && e.first <= h.last && !h.source.empty())
+                    sources.insert(h.source);
+        out.emplace_back(sources.begin(), sources.end());
+    }
+    return out;
+}
+
+// What the evidence did over the run: proteins that matched nothing in any
+// chunk, hints for no record analysed.
+class EvidenceTally {
+public:
+    explicit EvidenceTally(const Evidence& evidence) : evidence_(evidence) {}
+
+    void add(const BatchInput& input, const Loaded& l) {
+        if (evidence_.by_seqid.count(input.seqid)) hinted_ = true;
+        for (const auto& names : l.unmatched) {
+            std::set<std::string> once(names.begin(), names.end());
+            for (const std::string& n : once) ++unmatched_[n];
+        }
+        chunks_ += static_cast<long>(l.chunks.size());
+    }
+
+    void warn_about(const BatchOptions& opt) const {
+        if (!evidence_.proteins.empty() && chunks_ > 0) {
+            long nowhere = 0;
+            for (const auto& p : evidence_.proteins) {
+                auto it = unmatched_.find(p.name);
+                if (it != unmatched_.end() && it->second == chunks_) nowhere++;
+            }
+            if (nowhere > 0) {
+                warn(opt, "--evidence %s: %ld of %zu proteins matched nothing", opt.evidence.c_str(), nowhere,
+                     evidence_.proteins.size());
+            }
+        }
+        if (!opt.hints.empty() && evidence_.hint_lines > 0 && !hinted_) {
+            warn(opt, "--hints %s: no line for any record analysed (the first column names none of them)",
+                 opt.hints.c_str());
+        }
+    }
+
+private:
+    const Evidence& evidence_;
+    std::map<std::string, long> unmatched_;  // chunks in which a protein of that name matched nothing
+    long chunks_ = 0;
+    bool hinted_ = false;
 };
 
 }  // namespace
@@ -189,7 +269,8 @@ fs::path extended_model_path(const BatchOptions& opt) {
     return fs::path(platform::installed_data_dir()) / name;
 }
 
-int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const fs::path& work) {
+int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const fs::path& work,
+                 const Evidence& evidence) {
     if (!opt.png_dir.empty()) warn(opt, "--png: the extended analysis draws no screens");
     extended::Model model;
     std::string error;
@@ -202,11 +283,12 @@ int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs,
     std::error_code ec;
     fs::create_directories(dir, ec);
     ExtendedParts parts;
-    if (!parts.open(opt, dir)) {
+    if (!parts.open(opt, dir, !opt.evidence.empty() || !opt.hints.empty())) {
         cli::error(TOOL, "cannot create the output parts in %s: %s", dir.c_str(), std::strerror(errno));
         return BATCH_USAGE_ERROR;
     }
     bool progress = show_progress(opt);
+    EvidenceTally tally(evidence);
     const long wave_letters = WAVE_LETTERS_PER_JOB * opt.jobs;
     for (size_t next = 0; next < inputs.size();) {
         // A wave: inputs in order until it holds enough letters for every thread.
@@ -214,7 +296,7 @@ int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs,
         long letters = 0;
         while (next < inputs.size() && (wave.empty() || letters < wave_letters)) {
             const BatchInput& input = inputs[next];
-            Loaded l{next++, "", {}, {}};
+            Loaded l{next++, "", {}, {}, {}, {}};
             // A record comes with its letters; a plain file is read here.
             if (input.record >= 0) {
                 l.letters = input.letters;
@@ -226,13 +308,15 @@ int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs,
             wave.push_back(std::move(l));
         }
         if (progress) progress_line(wave.back().input + 1, inputs.size());
-        analyse_wave(wave, model, opt.jobs);
+        analyse_wave(wave, inputs, model, evidence, opt.jobs);
         for (Loaded& l : wave) {
+            tally.add(inputs[l.input], l);
             std::vector<RecordGene> genes;
             for (extended::Gene& g : merge_chunk_genes(l.chunks, l.found)) {
                 if (opt.direct_only && g.strand != '+') continue;
                 std::string protein = gene_protein(l.letters, g);
-                genes.push_back({std::move(g), std::move(protein)});
+                auto sources = evidence.any() ? exon_evidence(g, l.hints) : std::vector<std::vector<std::string>>{};
+                genes.push_back({std::move(g), std::move(protein), std::move(sources)});
             }
             parts.add(opt, inputs[l.input], static_cast<long>(l.letters.size()), genes);
         }
@@ -241,6 +325,7 @@ int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs,
         cli::error(TOOL, "cannot write the output parts in %s", dir.c_str());
         return BATCH_USAGE_ERROR;
     }
+    tally.warn_about(opt);
     return BATCH_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/evidence.h"
 #include "batch/extended_results.h"
 #include "batch/inputs.h"
 #include "batch/options.h"
@@ -31,8 +32,10 @@ std::vector<extended::Gene> merge_chunk_genes(const std::vector<Window>& chunks,
 // of the current folder, else of the installed data folder.
 std::filesystem::path extended_model_path(const BatchOptions& opt);
 
-// Analyses `inputs` in order into worker folder 0 of `work`. Returns an
-// exit status; errors are reported on standard error.
-int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::filesystem::path& work);
+// Analyses `inputs` in order into worker folder 0 of `work`, each chunk
+// weighed by the hints of `evidence` for it (when there are any). Returns
+// an exit status; errors are reported on standard error.
+int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::filesystem::path& work,
+                 const Evidence& evidence);
 
 }  // namespace batch

@@ -47,6 +47,11 @@ const char* batch_usage() {
            "                 (implies --records)\n"
            "  --extended     the extended analysis: every record whole, any number of genes\n"
            "                 on both strands, each of any number of exons (not with --tile)\n"
+           "  --evidence PROTEINS.fa  related proteins (FASTA, gzip accepted): with\n"
+           "                 --extended their alignments weigh the genes; without, the\n"
+           "                 faithful pass reads a dictionary built from them\n"
+           "  --hints FILE.gff3  alignment evidence in GFF3/GFF (CDS, exon, intron lines),\n"
+           "                 by record identifier; needs --extended\n"
            "  --jobs N       analyse with N processes (default 1)\n"
            "  --quiet        no warnings or notes on standard error, only errors\n"
            "  --progress     show progress also when standard error is not a terminal\n"
@@ -112,7 +117,7 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
         }
         if (arg != "--out" && arg != "--data" && arg != "--png" && arg != "--jobs" &&
             arg != "--gff3" && arg != "--proteins" && arg != "--tile" && arg != "--bank" &&
-            arg != "--entries" && arg != "--overview") {
+            arg != "--entries" && arg != "--overview" && arg != "--evidence" && arg != "--hints") {
             *error = "unknown option " + arg;
             return ParseResult::error;
         }
@@ -136,6 +141,8 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
         if (arg == "--overview") opt->overview = value;
         if (arg == "--entries") opt->entries = value;
         if (arg == "--proteins") opt->proteins = value;
+        if (arg == "--evidence") opt->evidence = value;
+        if (arg == "--hints") opt->hints = value;
         if (arg == "--tile" && !parse_tile(value, &opt->tile_length, &opt->tile_overlap)) {
             *error = "--tile needs LENGTH,OVERLAP with 100 <= LENGTH <= 9998 and OVERLAP < LENGTH";
             return ParseResult::error;
@@ -151,6 +158,10 @@ ParseResult parse_batch_args(int argc, char** argv, BatchOptions* opt, std::stri
     }
     if (opt->extended && opt->tile_length > 0) {
         *error = "--tile cuts records into windows for the faithful pass; --extended analyses them whole";
+        return ParseResult::error;
+    }
+    if (!opt->hints.empty() && !opt->extended) {
+        *error = "--hints weighs the genes of the extended analysis: add --extended";
         return ParseResult::error;
     }
     int to_stdout = 0;

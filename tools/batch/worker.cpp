@@ -344,6 +344,7 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
+    if (!opt.dictionary.empty()) return checked_dictionary(std::fopen(opt.dictionary.c_str(), "rb"));
     return checked_dictionary(opt.data_dir.empty() ? app::open_dictionary() : app::open_data_folder_dictionary());
 }
 

@@ -15,7 +15,7 @@
 
 #include "common/annotated.h"
 #include "common/cli.h"
-#include "common/hexamer.h"
+#include "analysis/hexamer_bits.h"
 #include "evaluate.h"
 #include "sequence/flatfile.h"
 #include "sequence/translate.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,8 +19,9 @@
 #include "common/atomic_file.h"
 #include "common/cleanup.h"
 #include "common/cli.h"
-#include "common/hexamer.h"
-#include "neighbours.h"
+#include "analysis/hexamer_bits.h"
+#include "analysis/dictbuild.h"
+#include "analysis/neighbours.h"
 #include "sequence/flatfile.h"
 #include "sequence/translate.h"
 
@@ -205,25 +207,8 @@ int parse_options(int argc, char** argv, Options& o) {
     return 0;
 }
 
-// Group codes of a protein text; 0 marks a letter outside the alphabet.
-std::vector<std::uint8_t> group_codes(const std::string& aa) {
-    const auto& t = hexamer::group_table();
-    std::vector<std::uint8_t> c(aa.size());
-    for (std::size_t k = 0; k < aa.size(); ++k) c[k] = t[static_cast<unsigned char>(aa[k])];
-    return c;
-}
-
-// Calls `use(codes)` for every run of valid group codes of at least 6.
-template <class F>
-void for_each_run(const std::vector<std::uint8_t>& codes, F use) {
-    std::size_t k = 0;
-    while (k < codes.size()) {
-        while (k < codes.size() && codes[k] == 0) ++k;
-        std::size_t start = k;
-        while (k < codes.size() && codes[k] != 0) ++k;
-        if (k - start >= 6) use(codes.data() + start, k - start);
-    }
-}
+using dictbuild::for_each_run;
+using dictbuild::group_codes;
 
 // Interpolated Markov chain over the 15 groups (Witten-Bell back-off): the
 // probability of a letter after a context falls back on shorter contexts
@@ -536,13 +521,9 @@ int run(const Options& o) {
 
     const bool want_seen = o.method != Method::score;
     const bool want_score = o.method == Method::score || o.fill > 0 || o.has_min_score;
-    std::vector<std::uint16_t> count, proteins;
-    std::vector<std::uint32_t> last;
-    if (want_seen) {
-        count.assign(hexamer::kBits, 0);
-        proteins.assign(hexamer::kBits, 0);
-        last.assign(hexamer::kBits, 0);
-    }
+    // The seen method's counts (none for the score method alone).
+    std::optional<dictbuild::ProteinHexamers> seen;
+    if (want_seen) seen.emplace();
     Markov coding(o.order);
     ProteinStats st;
     for (const auto& path : o.proteins) {
@@ -562,18 +543,11 @@ int run(const Options& o) {
             ++st.proteins;
             st.residues += static_cast<long long>(seq.size());
             for (char ch : seq) ++st.letters[static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(ch)))];
-            auto codes = group_codes(seq);
-            std::uint32_t id = static_cast<std::uint32_t>(st.proteins);
-            for_each_run(codes, [&](const std::uint8_t* c, std::size_t n) {
+            auto markov = [&](const std::uint8_t* c, std::size_t n) {
                 if (want_score) coding.add(c, n);
-                if (!want_seen) return;
-                for (std::size_t k = 0; k + 6 <= n; ++k) {
-                    std::uint32_t h = hexamer::index_of(c + k);
-                    if (count[h] < 65535) ++count[h];
-                    if (last[h] != id && proteins[h] < 65535) ++proteins[h];
-                    last[h] = id;
-                }
-            });
+            };
+            if (seen) seen->add(seq, markov);
+            else for_each_run(group_codes(seq), markov);
         });
         if (!ok) return 1;
         ++st.files;
@@ -582,8 +556,12 @@ int run(const Options& o) {
     std::printf("read %ld protein file(s): %ld proteins, %lld residues", st.files, st.proteins, st.residues);
     if (st.held_out || st.similar) std::printf(" (left out: %ld held out, %ld similar to held-out genes)", st.held_out, st.similar);
     std::printf("\n");
-    last.clear();
-    last.shrink_to_fit();
+    std::vector<std::uint16_t> count, proteins;
+    if (seen) {
+        count = std::move(seen->count);
+        proteins = std::move(seen->proteins);
+        seen.reset();
+    }
 
     std::vector<float> score;
     std::vector<std::uint16_t> background_count;  // --min-ratio: hexamers of the background
@@ -644,15 +622,7 @@ int run(const Options& o) {
             }
         std::printf("seen hexamers kept: %zu\n", seen_set);
         if (o.neighbours > 0) {
-            const hexamer::Bits kept = dict;
-            for (std::uint32_t h = 0; h < hexamer::kBits; ++h) {
-                if (!kept[h >> 3]) {
-                    h |= 7;
-                    continue;
-                }
-                if (hexamer::test(kept, h))
-                    for (const auto& v : neighbours::likeliest(substitution, h, o.neighbours)) hexamer::set(dict, v.index);
-            }
+            dictbuild::add_neighbours(dict, substitution, o.neighbours);
             std::printf("neighbour variants added: %zu (the %d likeliest of each kept hexamer)\n",
                         hexamer::count_bits(dict) - seen_set, o.neighbours);
         }

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/blosum62.h"
-#include "common/hexamer.h"
+#include "sequence/blosum62.h"
+#include "analysis/hexamer_bits.h"
 
 namespace neighbours {
 

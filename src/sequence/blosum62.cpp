@@ -1,14 +1,8 @@
-// BLOSUM62 (Henikoff and Henikoff, 1992), the standard amino-acid
-// substitution matrix in half-bit units: rows and columns in the order of
-// `kLetters`.
-#pragma once
-#include <array>
+#include "sequence/blosum62.h"
 
 namespace blosum62 {
 
-constexpr char kLetters[] = "ARNDCQEGHILKMFPSTWYV";
-
-constexpr std::array<std::array<signed char, 20>, 20> kScores = {{
+const Table kScores = {{
     { 4, -1, -2, -2,  0, -1, -1,  0, -2, -1, -1, -1, -1, -2, -1,  1,  0, -3, -2,  0},  // A
     {-1,  5,  0, -2, -3,  1,  0, -2,  0, -3, -2,  2, -1, -3, -2, -1, -1, -3, -2, -3},  // R
     {-2,  0,  6,  1, -3,  0,  0,  0,  1, -3, -3,  0, -2, -3, -2,  1,  0, -4, -2, -3},  // N

@@ -1,8 +1,8 @@
-// The hexamer dictionary as the tools see it: the analysis's reduced
-// amino-acid alphabet as a table, the 24-bit hexamer index, the 2 MiB bit
-// table and the acceptance rule of the frame maps (direct hit, or more than
-// 36 of the 84 single-substitution neighbours in the set). Header-only,
-// shared by orvellacite-mkdict and orvellacite-evaluate.
+// The hexamer dictionary as a bit table: the analysis's reduced amino-acid
+// alphabet as a table, the 24-bit hexamer index, the 2 MiB bit table and
+// the acceptance rule of the frame maps (direct hit, or more than 36 of the
+// 84 single-substitution neighbours in the set). Header-only, shared by the
+// dictionary builder and the tools that build and measure dictionaries.
 #pragma once
 #include <array>
 #include <cctype>

@@ -1,0 +1,71 @@
+#include "batch/evidence.h"
+
+#include <cstdio>
+
+#include "analysis/dictbuild.h"
+#include "common/cli.h"
+#include "extended/hints_gff.h"
+
+namespace batch {
+
+int read_evidence(const BatchOptions& opt, Evidence* evidence) {
+    std::string error;
+    if (!opt.evidence.empty()) {
+        if (!extended::read_protein_fasta(opt.evidence, evidence->proteins, error)) {
+            cli::error(TOOL, "--evidence %s", error.c_str());
+            return BATCH_USAGE_ERROR;
+        }
+        if (evidence->proteins.size() > 5000) {
+            warn(opt, "%zu proteins in %s: %s takes a while", evidence->proteins.size(), opt.evidence.c_str(),
+                 opt.extended ? "aligning them to every sequence" : "building their dictionary");
+        }
+        if (opt.extended) evidence->aligner = extended::prepare_proteins(evidence->proteins);
+    }
+    if (!opt.hints.empty()) {
+        extended::HintsFileReport report;
+        if (!extended::read_hints_gff(opt.hints, evidence->by_seqid, report, error)) {
+            cli::error(TOOL, "--hints %s", error.c_str());
+            return BATCH_USAGE_ERROR;
+        }
+        evidence->hint_lines = report.hints;
+        if (report.hints == 0) warn(opt, "--hints %s: no CDS, exon or intron lines in it", opt.hints.c_str());
+    }
+    return BATCH_OK;
+}
+
+int write_evidence_dictionary(const Evidence& evidence, const std::filesystem::path& path) {
+    std::vector<std::string> residues;
+    residues.reserve(evidence.proteins.size());
+    for (const auto& p : evidence.proteins) residues.push_back(p.residues);
+    const hexamer::Bits dict = dictbuild::build_from_proteins(residues, dictbuild::kEvidenceNeighbours);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(dict.data(), 1, dict.size(), f) == dict.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        cli::error(TOOL, "cannot write the dictionary of the proteins to %s", path.c_str());
+        return BATCH_USAGE_ERROR;
+    }
+    return BATCH_OK;
+}
+
+extended::Hints chunk_hints(const Evidence& evidence, const std::string& seqid, const std::string& letters,
+                            long offset, extended::AlignReport* report) {
+    extended::Hints hints;
+    const long end = offset + static_cast<long>(letters.size());
+    auto it = evidence.by_seqid.find(seqid);
+    if (it != evidence.by_seqid.end()) {
+        for (extended::Hint h : it->second.items) {
+            if (h.first <= offset || h.last > end) continue;
+            h.first -= offset;
+            h.last -= offset;
+            hints.items.push_back(h);
+        }
+    }
+    if (!evidence.proteins.empty()) {
+        extended::Hints aligned = extended::align_prepared(letters, evidence.aligner, extended::AlignOptions{}, *report);
+        hints.items.insert(hints.items.end(), aligned.items.begin(), aligned.items.end());
+    }
+    return hints;
+}
+
+}  // namespace batch
