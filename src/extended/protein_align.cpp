@@ -349,7 +349,7 @@ Hints align_prepared(const std::string& sequence, const PreparedProteins& protei
     }
     for (std::size_t q = 0; q < prots.size(); ++q) {
         if (matched[q]) ++report.matched;
-        else report.unmatched.push_back(proteins.names[q]);
+        else report.unmatched.push_back(q);
     }
     return out;
 }

@@ -39,7 +39,7 @@ struct AlignReport {
     long regions = 0;
     long segments = 0;
     long introns = 0;
-    std::vector<std::string> unmatched;  // names of proteins that matched nowhere
+    std::vector<std::size_t> unmatched;  // proteins (by their place in the input) that matched nowhere
 };
 
 // Protein 5-mer seeds, key -> (protein, position), as compressed rows.

@@ -58,7 +58,7 @@ TEST(ExtendedAligner, FindsASplicedProteinOnBothStrands) {
                                               {{"gene", protein}, {"elsewhere", std::string(60, 'W')}}, {}, report);
         EXPECT_EQ(report.matched, 1);
         ASSERT_EQ(report.unmatched.size(), 1u);
-        EXPECT_EQ(report.unmatched[0], "elsewhere");
+        EXPECT_EQ(report.unmatched[0], 1u);  // the second protein, "elsewhere"
         std::vector<std::pair<long, long>> cds, introns;
         bool start = false, stop = false;
         for (const auto& h : hints.items) {

@@ -125,6 +125,10 @@ TEST(EvidenceBatch, ProteinsFindTheAnnotatedGeneAtAnyJobs) {
     EXPECT_NE(r.err.find("--evidence proteins.fa: 1 of 2 proteins matched nothing"), std::string::npos) << r.err;
     expect_supported_gene(f, "ddah_protein");
     const std::string one = f.outputs();
+    // Proteins are counted one by one, also when titles share their first word.
+    f.d.write("same.fa", ">sp\n" + ddah_protein() + "\n>sp\n" + std::string(80, 'W') + "\n");
+    Result same = f.extended({"--evidence", "same.fa"});
+    EXPECT_NE(same.err.find("--evidence same.fa: 1 of 2 proteins matched nothing"), std::string::npos) << same.err;
     // Gzip-compressed proteins, three threads: the same outputs.
     ASSERT_EQ(run("/bin/sh", {"-c", "gzip -c proteins.fa > proteins.fa.gz"}, f.d.path, {}).status, 0);
     Result three = f.extended({"--evidence", "proteins.fa.gz", "--jobs", "3"});

@@ -32,7 +32,7 @@ int write_evidence_dictionary(const Evidence& evidence, const std::filesystem::p
 // The hints of a chunk of `letters` starting after `offset` letters of
 // record `seqid`: the --hints lines wholly inside it and the proteins
 // aligned to it, in the chunk's coordinates. Proteins that matched nothing
-// in it are named in `report.unmatched`.
+// in it are listed, by their place in the input, in `report.unmatched`.
 extended::Hints chunk_hints(const Evidence& evidence, const std::string& seqid, const std::string& letters,
                             long offset, extended::AlignReport* report);
 

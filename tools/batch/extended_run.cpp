@@ -55,7 +55,7 @@ struct Loaded {
     std::vector<Window> chunks;
     std::vector<std::vector<extended::Gene>> found;
     std::vector<std::vector<extended::Hint>> hints;
-    std::vector<std::vector<std::string>> unmatched;
+    std::vector<std::vector<std::size_t>> unmatched;
 };
 
 std::vector<Window> chunks_of(long length) {
@@ -183,9 +183,8 @@ public:
 
     void add(const BatchInput& input, const Loaded& l) {
         if (evidence_.by_seqid.count(input.seqid)) hinted_ = true;
-        for (const auto& names : l.unmatched) {
-            std::set<std::string> once(names.begin(), names.end());
-            for (const std::string& n : once) ++unmatched_[n];
+        for (const auto& proteins : l.unmatched) {
+            for (std::size_t p : proteins) ++unmatched_[p];
         }
         chunks_ += static_cast<long>(l.chunks.size());
     }
@@ -193,10 +192,7 @@ public:
     void warn_about(const BatchOptions& opt) const {
         if (!evidence_.proteins.empty() && chunks_ > 0) {
             long nowhere = 0;
-            for (const auto& p : evidence_.proteins) {
-                auto it = unmatched_.find(p.name);
-                if (it != unmatched_.end() && it->second == chunks_) nowhere++;
-            }
+            for (const auto& [protein, chunks] : unmatched_) nowhere += chunks == chunks_;
             if (nowhere > 0) {
                 warn(opt, "--evidence %s: %ld of %zu proteins matched nothing", opt.evidence.c_str(), nowhere,
                      evidence_.proteins.size());
@@ -210,7 +206,7 @@ public:
 
 private:
     const Evidence& evidence_;
-    std::map<std::string, long> unmatched_;  // chunks in which a protein of that name matched nothing
+    std::map<std::size_t, long> unmatched_;  // chunks in which a protein (by its place) matched nothing
     long chunks_ = 0;
     bool hinted_ = false;
 };
