@@ -6,20 +6,14 @@
 
 #include "extended/hints_gff.h"
 #include "extended/protein_align.h"
+#include "sequence/translate.h"
 
 namespace {
 
-std::string reverse_complement(const std::string& s) {
-    std::string r(s.rbegin(), s.rend());
-    for (char& c : r) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : c == 'C' ? 'G' : 'N';
-    return r;
-}
-
+// The protein of `dna`, "*" for a stop as protein files write it.
 std::string translate(const std::string& dna) {
-    static const char* code = "KNKNTTTTRSRSIIMIQHQHPPPPRRRRLLLLEDEDAAAAGGGGVVVV*Y*YSSSS*CWCLFLF";
-    auto b = [](char c) { return std::string("ACGT").find(c); };
-    std::string p;
-    for (std::size_t i = 0; i + 3 <= dna.size(); i += 3) p += code[b(dna[i]) * 16 + b(dna[i + 1]) * 4 + b(dna[i + 2])];
+    std::string p = translate_codons(dna, 0, dna.size());
+    for (char& c : p) c = c == '_' ? '*' : c;
     return p;
 }
 

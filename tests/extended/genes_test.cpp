@@ -6,18 +6,13 @@
 
 #include "extended/genes.h"
 #include "extended/tiny_model.h"
+#include "sequence/translate.h"
 
 namespace {
 
 using extended::Gene;
 using extended_test::filler;
 using extended_test::repeat;
-
-std::string reverse_complement(const std::string& s) {
-    std::string r(s.rbegin(), s.rend());
-    for (char& c : r) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : c == 'C' ? 'G' : 'N';
-    return r;
-}
 
 struct Expected {
     char strand;

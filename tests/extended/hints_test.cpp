@@ -4,6 +4,7 @@
 
 #include "extended/genes.h"
 #include "extended/tiny_model.h"
+#include "sequence/translate.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ using extended::Hint;
 using extended::HintKind;
 using extended_test::filler;
 using extended_test::repeat;
-
-std::string reverse_complement(const std::string& s) {
-    std::string r(s.rbegin(), s.rend());
-    for (char& c : r) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : c == 'C' ? 'G' : 'N';
-    return r;
-}
 
 Hint mirrored(Hint h, long n) {
     long first = n - h.last + 1, last = n - h.first + 1;

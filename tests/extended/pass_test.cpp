@@ -10,17 +10,12 @@
 #include "extended/pass.h"
 #include "extended/report.h"
 #include "extended/tiny_model.h"
+#include "sequence/translate.h"
 
 namespace {
 
 using extended_test::filler;
 using extended_test::repeat;
-
-std::string reverse_complement(const std::string& s) {
-    std::string r(s.rbegin(), s.rend());
-    for (char& c : r) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : c == 'C' ? 'G' : 'N';
-    return r;
-}
 
 std::string padded(const std::string& text, std::size_t width) {
     return text + std::string(text.size() < width ? width - text.size() : 0, ' ');

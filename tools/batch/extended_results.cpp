@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "batch/gff3.h"
 #include "sequence/translate.h"
 
 namespace batch {
@@ -20,20 +21,6 @@ std::vector<extended::Exon> transcript_exons(const extended::Gene& gene) {
     return exons;
 }
 
-// A GFF3 attribute value: the characters with a meaning there percent-encoded.
-std::string attribute_value(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 32 || c == 127 || c == ';' || c == '=' || c == '&' || c == ',' || c == '%') {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -112,7 +99,7 @@ std::string extended_gff3(const std::string& seqid, const std::vector<RecordGene
                 support[k] = share;
                 if (k >= genes[i].evidence.size()) continue;
                 for (size_t j = 0; j < genes[i].evidence[k].size(); j++)
-                    support[k] += (j ? "," : ";evidence=") + attribute_value(genes[i].evidence[k][j]);
+                    support[k] += (j ? "," : ";evidence=") + gff3_attribute(genes[i].evidence[k][j]);
             }
         }
         add("mRNA", g.first(), g.last(), score, g.strand, ".", "ID=" + mrna + ";Parent=" + id + partial + introns);

@@ -70,7 +70,18 @@ std::string spliced_translation(const PassFound& pass) {
     return protein;
 }
 
-std::string attr_escape(const std::string& s) {
+
+std::string line(const PassFound& pass, const char* type, long first, long last,
+                 const std::string& score, char phase, const std::string& attributes) {
+    char strand = pass.strand == app::Strand::direct ? '+' : '-';
+    return pass.seqid + "\torvellacite\t" + type + "\t" + std::to_string(first) + "\t" +
+           std::to_string(last) + "\t" + score + "\t" + strand + "\t" + phase + "\t" +
+           attributes + "\n";
+}
+
+}  // namespace
+
+std::string gff3_attribute(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
         if (c < 32 || c == ';' || c == '=' || c == '&' || c == ',' || c == '%' || c > 126) {
@@ -83,16 +94,6 @@ std::string attr_escape(const std::string& s) {
     }
     return out;
 }
-
-std::string line(const PassFound& pass, const char* type, long first, long last,
-                 const std::string& score, char phase, const std::string& attributes) {
-    char strand = pass.strand == app::Strand::direct ? '+' : '-';
-    return pass.seqid + "\torvellacite\t" + type + "\t" + std::to_string(first) + "\t" +
-           std::to_string(last) + "\t" + score + "\t" + strand + "\t" + phase + "\t" +
-           attributes + "\n";
-}
-
-}  // namespace
 
 PassFound collect_pass(const app::PassInfo& info, const std::string& seqid, long offset) {
     PassFound pass;
@@ -143,7 +144,7 @@ std::string gff3_sequence_region(const std::string& seqid, long length) {
 }
 
 std::string gff3_pass(const PassFound& pass, int pass_no) {
-    std::string id = attr_escape(pass.seqid) + ".p" + std::to_string(pass_no);
+    std::string id = gff3_attribute(pass.seqid) + ".p" + std::to_string(pass_no);
     std::string out;
     for (size_t k = 0; k < pass.big.size(); k++) {
         const FoundRegion& r = pass.big[k];

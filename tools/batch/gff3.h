@@ -44,6 +44,9 @@ PassFound collect_pass(const app::PassInfo& info, const std::string& seqid, long
 // percent-encoded; an empty name becomes "sequence".
 std::string gff3_seqid(const std::string& name);
 
+// An attribute value as GFF3 allows it: control characters, bytes above
+// 126 and ";=&,%" percent-encoded.
+std::string gff3_attribute(const std::string& text);
 // "##gff-version 3".
 std::string gff3_header();
 // "##sequence-region" for a record of `length` letters.
