@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/outputs.h"
 #include "support/process.h"
+#include "support/text.h"
 #include "support/testdata.h"
 
 using namespace orv_test;
@@ -18,30 +19,6 @@ using namespace orv_test;
 namespace {
 
 const fs::path DATA = fs::path(ORV_SOURCE_DIR) / "data";
-
-Result run_orv(const fs::path& drive_c, const std::string& keys, const std::vector<std::string>& args) {
-    return run(fs::path(ORV_BIN_DIR) / "orvellacite", args, drive_c,
-               {{"ORVELLACITE_DISPLAY", "headless"},
-                {"ORVELLACITE_KEYS", keys},
-                {"ORVELLACITE_SHOTS", drive_c.string()},
-                {"ORVELLACITE_DRIVE_C", drive_c.string()}});
-}
-
-std::string with_crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-std::string letters_of(const std::string& file) {
-    std::string seq;
-    for (char c : file.substr(file.find('\n') + 1))
-        if (c >= 'A' && c <= 'Z') seq += c;
-    return seq;
-}
 
 // The protein of the annotated ddah gene (bench/peers/ddah.gb), translated
 // from its CDS parts in the example sequence.
@@ -66,7 +43,7 @@ TEST(EvidenceProgram, ExtendedGenesAreWeighedByTheProteins) {
     const std::string protein = ddah_protein(seq);
     ASSERT_GT(protein.size(), 200u);
     write_file(drive / "ddah.fa", ">ddah_protein\n" + protein + "\n");
-    Result r = run_orv(drive.path, kKeys, {"--extended", "--evidence", "ddah.fa"});
+    Result r = run_program(drive.path, kKeys, {}, {"--extended", "--evidence", "ddah.fa"});
     ASSERT_EQ(r.status, 0) << r.err;
 
     extended::Model model;
@@ -90,10 +67,10 @@ TEST(EvidenceProgram, FaithfulPassReadsTheProteinsDictionary) {
     install_data(drive.path);
     copy_example("ddah.seq", drive.path);
     write_file(drive / "ddah.fa", ">ddah_protein\n" + ddah_protein(letters_of(read_file(drive / "ddah.seq"))) + "\n");
-    Result bundled = run_orv(drive.path, kKeys, {});
+    Result bundled = run_program(drive.path, kKeys);
     ASSERT_EQ(bundled.status, 0) << bundled.err;
     const std::string bundled_res = read_file(drive / "EXONS.RES");
-    Result evidence = run_orv(drive.path, kKeys, {"--evidence", "ddah.fa"});
+    Result evidence = run_program(drive.path, kKeys, {}, {"--evidence", "ddah.fa"});
     ASSERT_EQ(evidence.status, 0) << evidence.err;
     const std::string evidence_res = read_file(drive / "EXONS.RES");
     EXPECT_NE(evidence_res, bundled_res);
@@ -101,7 +78,7 @@ TEST(EvidenceProgram, FaithfulPassReadsTheProteinsDictionary) {
     Result made = run(fs::path(ORV_BIN_DIR) / "orvellacite-mkdict",
                       {"--method", "seen", "--neighbours", "84", "--out", "PREP16_6.wrk", "ddah.fa"}, drive.path, {});
     ASSERT_EQ(made.status, 0) << made.err;
-    Result from_file = run_orv(drive.path, kKeys, {});
+    Result from_file = run_program(drive.path, kKeys);
     ASSERT_EQ(from_file.status, 0) << from_file.err;
     EXPECT_EQ(read_file(drive / "EXONS.RES"), evidence_res);
 }
@@ -123,7 +100,7 @@ TEST(EvidenceProgram, BadProteinFilesAndArguments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
-        Result r = run_orv(drive.path, "Esc", c.args);
+        Result r = run_program(drive.path, "Esc", {}, c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }

@@ -17,6 +17,7 @@
 #include "support/files.h"
 #include "support/outputs.h"
 #include "support/process.h"
+#include "support/text.h"
 #include "support/testdata.h"
 
 using namespace orv_test;
@@ -26,30 +27,10 @@ namespace {
 const fs::path DATA = fs::path(ORV_SOURCE_DIR) / "data";
 
 Result run_extended(const fs::path& drive_c, const std::string& keys, std::vector<std::string> args = {"--extended"}) {
-    fs::create_directories(drive_c / "shots");
-    return run(fs::path(ORV_BIN_DIR) / "orvellacite", args, drive_c,
-               {{"ORVELLACITE_DISPLAY", "headless"},
-                {"ORVELLACITE_KEYS", keys},
-                {"ORVELLACITE_SHOTS", (drive_c / "shots").string()},
-                {"ORVELLACITE_DRIVE_C", drive_c.string()}});
+    return run_program(drive_c, keys, {}, args);
 }
 
-std::string with_crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
 
-// The letters of a sequence file with a title line.
-std::string letters_of(const std::string& file) {
-    std::string seq;
-    for (char c : file.substr(file.find('\n') + 1))
-        if (c >= 'A' && c <= 'Z') seq += c;
-    return seq;
-}
 
 extended::Model bundled_model() {
     extended::Model model;

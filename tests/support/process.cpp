@@ -52,13 +52,13 @@ Result run(const fs::path& exe, const std::vector<std::string>& args, const fs::
 }
 
 Result run_program(const fs::path& drive_c, const std::string& keys,
-                   std::map<std::string, std::string> env) {
+                   std::map<std::string, std::string> env, const std::vector<std::string>& args) {
     fs::create_directories(drive_c / "shots");
     env.emplace("ORVELLACITE_DISPLAY", "headless");
     env.emplace("ORVELLACITE_KEYS", keys);
     env.emplace("ORVELLACITE_SHOTS", (drive_c / "shots").string());
     env.emplace("ORVELLACITE_DRIVE_C", drive_c.string());
-    return run(fs::path(ORV_BIN_DIR) / "orvellacite", {}, drive_c, env);
+    return run(fs::path(ORV_BIN_DIR) / "orvellacite", args, drive_c, env);
 }
 
 Result run_batch(const std::vector<std::string>& args, const fs::path& cwd) {

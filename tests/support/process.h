@@ -21,9 +21,10 @@ Result run(const fs::path& exe, const std::vector<std::string>& args, const fs::
            const std::map<std::string, std::string>& env);
 
 // The program, headless, on drive C = `drive_c` (also its working folder),
-// with the key script `keys` and screenshots into `drive_c`/shots.
+// with the key script `keys`, screenshots into `drive_c`/shots, and the
+// command-line arguments `args`.
 Result run_program(const fs::path& drive_c, const std::string& keys,
-                   std::map<std::string, std::string> env = {});
+                   std::map<std::string, std::string> env = {}, const std::vector<std::string>& args = {});
 
 // The batch tool with `args`, run in `cwd`.
 Result run_batch(const std::vector<std::string>& args, const fs::path& cwd);

@@ -25,6 +25,23 @@ std::map<std::string, std::string> fasta_records(const std::string& text) {
     return out;
 }
 
+std::string with_crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string letters_of(const std::string& file) {
+    std::string seq;
+    for (char c : file.substr(file.find('\n') + 1)) {
+        if (c >= 'A' && c <= 'Z') seq += c;
+    }
+    return seq;
+}
+
 std::filesystem::path find_program(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");
