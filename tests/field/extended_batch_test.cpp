@@ -133,7 +133,7 @@ TEST(ExtendedBatch, ExamplesGiveGenesInEveryOutput) {
     // --progress reports also into a file.
     Result progress = run_extended(d, {"--progress", "ddah.seq", "svf.seq"});
     EXPECT_EQ(progress.status, 0);
-    EXPECT_NE(progress.err.find("orvellacite-batch: 2 of 2\n"), std::string::npos) << progress.err;
+    EXPECT_NE(progress.err.find("orvellacite-batch: 2\n"), std::string::npos) << progress.err;
 }
 
 // Windows of the human training entry as records, and a 3 Mb record made

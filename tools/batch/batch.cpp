@@ -167,12 +167,9 @@ int run_batch(const BatchOptions& opt) {
 
     // The extended analysis writes worker folder 0's parts in place of the workers.
     if (opt.extended) {
-        std::vector<BatchInput> all;
-        int status = stream_inputs(opt, work.path / "R", &inputs, &entries, [&all](BatchInput&& input) {
-            all.push_back(std::move(input));
-            return BATCH_OK;
+        int status = run_extended(opt, work.path, evidence, [&](const TakeInput& take) {
+            return stream_inputs(opt, work.path / "R", &inputs, &entries, take);
         });
-        if (status == BATCH_OK) status = run_extended(opt, all, work.path, evidence);
         if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, {worker_folder(work.path, 0)});
         return status;
     }

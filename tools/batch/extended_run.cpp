@@ -265,8 +265,7 @@ fs::path extended_model_path(const BatchOptions& opt) {
     return fs::path(platform::installed_data_dir()) / name;
 }
 
-int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const fs::path& work,
-                 const Evidence& evidence) {
+int run_extended(const BatchOptions& opt, const fs::path& work, const Evidence& evidence, const FeedInputs& feed) {
     if (!opt.png_dir.empty()) warn(opt, "--png: the extended analysis draws no screens");
     extended::Model model;
     std::string error;
@@ -283,27 +282,18 @@ int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs,
         cli::error(TOOL, "cannot create the output parts in %s: %s", dir.c_str(), std::strerror(errno));
         return BATCH_USAGE_ERROR;
     }
-    bool progress = show_progress(opt);
+    const bool progress = show_progress(opt);
     EvidenceTally tally(evidence);
     const long wave_letters = WAVE_LETTERS_PER_JOB * opt.jobs;
-    for (size_t next = 0; next < inputs.size();) {
-        // A wave: inputs in order until it holds enough letters for every thread.
-        std::vector<Loaded> wave;
-        long letters = 0;
-        while (next < inputs.size() && (wave.empty() || letters < wave_letters)) {
-            const BatchInput& input = inputs[next];
-            Loaded l{next++, "", {}, {}, {}, {}};
-            // A record comes with its letters; a plain file is read here.
-            if (input.record >= 0) {
-                l.letters = input.letters;
-            } else if (int status = read_plain_input(opt, input, &l.letters)) {
-                return status;
-            }
-            l.chunks = chunks_of(static_cast<long>(l.letters.size()));
-            letters += static_cast<long>(l.letters.size());
-            wave.push_back(std::move(l));
-        }
-        if (progress) progress_line(wave.back().input + 1, inputs.size());
+    // A wave: inputs in order until it holds enough letters for every
+    // thread; only the wave's inputs are held.
+    std::vector<BatchInput> inputs;
+    std::vector<Loaded> wave;
+    long letters = 0;
+    size_t taken = 0;
+    auto analyse = [&]() {
+        if (wave.empty()) return;
+        if (progress) progress_line(taken, 0);
         analyse_wave(wave, inputs, model, evidence, opt.jobs);
         for (Loaded& l : wave) {
             tally.add(inputs[l.input], l);
@@ -316,7 +306,29 @@ int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs,
             }
             parts.add(opt, inputs[l.input], static_cast<long>(l.letters.size()), genes);
         }
-    }
+        inputs.clear();
+        wave.clear();
+        letters = 0;
+    };
+    auto take = [&](BatchInput&& input) {
+        Loaded l{inputs.size(), "", {}, {}, {}, {}};
+        // A record comes with its letters; a plain file is read here.
+        if (input.record >= 0) {
+            l.letters = std::move(input.letters);
+        } else if (int status = read_plain_input(opt, input, &l.letters)) {
+            return status;
+        }
+        l.chunks = chunks_of(static_cast<long>(l.letters.size()));
+        letters += static_cast<long>(l.letters.size());
+        taken++;
+        inputs.push_back(std::move(input));
+        wave.push_back(std::move(l));
+        if (letters >= wave_letters) analyse();
+        return static_cast<int>(BATCH_OK);
+    };
+    int status = feed(take);
+    if (status != BATCH_OK) return status;
+    analyse();
     if (!parts.close()) {
         cli::error(TOOL, "cannot write the output parts in %s", dir.c_str());
         return BATCH_USAGE_ERROR;

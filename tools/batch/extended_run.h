@@ -4,6 +4,7 @@
 // the parts of worker folder 0 that write_outputs joins.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,13 @@ std::vector<extended::Gene> merge_chunk_genes(const std::vector<Window>& chunks,
 // of the current folder, else of the installed data folder.
 std::filesystem::path extended_model_path(const BatchOptions& opt);
 
-// Analyses `inputs` in order into worker folder 0 of `work`, each chunk
-// weighed by the hints of `evidence` for it (when there are any). Returns
-// an exit status; errors are reported on standard error.
-int run_extended(const BatchOptions& opt, const std::vector<BatchInput>& inputs, const std::filesystem::path& work,
-                 const Evidence& evidence);
+// Hands each input to the extended analysis as it comes: `feed` calls the
+// function it is given once an input (see stream_inputs). The inputs are
+// analysed in order into worker folder 0 of `work`, a wave of them at a
+// time, so that memory holds one wave. Returns an exit status; errors are
+// reported on standard error.
+using FeedInputs = std::function<int(const TakeInput&)>;
+int run_extended(const BatchOptions& opt, const std::filesystem::path& work, const Evidence& evidence,
+                 const FeedInputs& feed);
 
 }  // namespace batch
