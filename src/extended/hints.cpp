@@ -25,11 +25,21 @@ int hint_frame(const Hint& h) {
 }
 
 HintTable::HintTable(const Hints& hints, long n) {
-    std::vector<float> bonus[2][3];
+    std::vector<float> bonus[2][3], against[2][3];
     std::vector<std::pair<long, long>> parts[2][3];
-    for (auto& strand : bonus)
-        for (auto& frame : strand) frame.assign(static_cast<std::size_t>(n), 0.0f);
     const HintWeights& w = hints.weights;
+    cap_ = w.conflict_base > 0 ? w.conflict_cap : 0;
+    for (int s = 0; s < 2; ++s)
+        for (int f = 0; f < 3; ++f) {
+            bonus[s][f].assign(static_cast<std::size_t>(n), 0.0f);
+            if (cap_ > 0) against[s][f].assign(static_cast<std::size_t>(n), 0.0f);
+        }
+    // Evidence against frame f of strand s over [left, right), as strong as its weight.
+    auto contradict = [&](int s, int f, long left, long right, double weight) {
+        if (cap_ <= 0) return;
+        float v = static_cast<float>(weight * w.conflict_base);
+        for (long j = left; j < right; ++j) against[s][f][j] = std::max(against[s][f][j], v);
+    };
     for (const Hint& h : hints.items) {
         if (h.strand != '+' && h.strand != '-') continue;
         long left = std::max(0L, h.first - 1), right = std::min(n, h.last);
@@ -43,7 +53,10 @@ HintTable::HintTable(const Hints& hints, long n) {
             bool framed = h.kind == HintKind::cds && h.phase >= 0;
             float b = static_cast<float>(weight * (framed ? w.cds_base : w.exon_base));
             for (int f = 0; f < 3; ++f) {
-                if (framed && f != hint_frame(h)) continue;
+                if (framed && f != hint_frame(h)) {
+                    contradict(s, f, left, right, weight);
+                    continue;
+                }
                 for (long j = left; j < right; ++j) bonus[s][f][j] = std::max(bonus[s][f][j], b);
                 parts[s][f].push_back({left, right});
             }
@@ -55,6 +68,7 @@ HintTable::HintTable(const Hints& hints, long n) {
             keep(sites_[s][static_cast<int>(HintSite::intron_left)][left], b);
             keep(sites_[s][static_cast<int>(HintSite::intron_right)][right], b);
             introns_.insert({fwd, left, right});
+            for (int f = 0; f < 3; ++f) contradict(s, f, left, right, weight);
             break;
         }
         case HintKind::start:
@@ -65,15 +79,25 @@ HintTable::HintTable(const Hints& hints, long n) {
             bool at_left = (kind == HintSite::start) == fwd;
             float& slot = sites_[s][static_cast<int>(kind)][at_left ? left : right];
             slot = std::max(slot, static_cast<float>(weight * w.codon_site));
+            // The gene's CDS does not go on past its start or stop codon.
+            bool before = (kind == HintSite::start) == fwd;
+            long from = before ? std::max(0L, left - w.codon_reach) : right;
+            long to = before ? left : std::min(n, right + w.codon_reach);
+            for (int f = 0; f < 3; ++f) contradict(s, f, from, to, weight);
             break;
         }
         }
     }
     for (int s = 0; s < 2; ++s)
         for (int f = 0; f < 3; ++f) {
-            FrameSums& sums = (s == 0 ? forward_ : reverse_)[f];
-            sums.start(static_cast<std::size_t>(n));
-            for (float b : bonus[s][f]) sums.add(b);
+            bonus_[s][f].start(static_cast<std::size_t>(n));
+            for (float b : bonus[s][f]) bonus_[s][f].add(b);
+            if (cap_ > 0) {
+                // Where a hint supports the frame, evidence against it does not count.
+                conflict_[s][f].start(static_cast<std::size_t>(n));
+                for (std::size_t j = 0; j < bonus[s][f].size(); ++j)
+                    conflict_[s][f].add(bonus[s][f][j] > 0 ? 0.0f : against[s][f][j]);
+            }
             cover_[s][f] = merged(std::move(parts[s][f]));
         }
 }

@@ -7,7 +7,13 @@
 // do not add up (the largest one counts), so evidence cannot outweigh the
 // sequence without bound, and hints that contradict each other each pull
 // towards their own structure.
+//
+// Evidence also speaks against exons: coding bases inside a hinted intron,
+// in another frame of the same strand than a framed CDS hint, or just
+// before a hinted start or after a hinted stop codon on its strand, cost a
+// penalty per base, bounded per exon, where no hint supports that frame.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -36,6 +42,9 @@ struct HintWeights {
     double exon_base = 0.1;  // per base of an exon under a hint of unknown frame
     double intron_site = 6;  // at each site of a hinted intron
     double codon_site = 3;   // at a hinted start or stop codon
+    double conflict_base = 0.2;  // per base of an exon that evidence contradicts
+    double conflict_cap = 20;    // at most this much per exon
+    long codon_reach = 500;      // bases before a hinted start and after a hinted stop that evidence says are no CDS
 };
 
 struct Hints {
@@ -57,10 +66,13 @@ class HintTable {
 public:
     HintTable(const Hints& hints, long n);
 
-    // Bonus of an exon over boundaries [left, right) in a frame of a strand.
+    // Bonus of an exon over boundaries [left, right) in a frame of a strand,
+    // less the bounded penalty of the evidence against it.
     double coding(bool forward, int frame, long left, long right) const {
-        const FrameSums& s = (forward ? forward_ : reverse_)[frame];
-        return s.at(right) - s.at(left);
+        int s = forward ? 0 : 1;
+        double bonus = bonus_[s][frame].at(right) - bonus_[s][frame].at(left);
+        if (cap_ <= 0) return bonus;
+        return bonus - std::min(cap_, conflict_[s][frame].at(right) - conflict_[s][frame].at(left));
     }
     double site(HintSite kind, bool forward, long boundary) const;
 
@@ -72,7 +84,8 @@ public:
 
 private:
     using Segments = std::vector<std::pair<long, long>>;  // sorted, disjoint [from, to)
-    FrameSums forward_[3], reverse_[3];
+    FrameSums bonus_[2][3], conflict_[2][3];
+    double cap_ = 0;
     Segments cover_[2][3];
     std::unordered_map<long, float> sites_[2][4];
     std::set<std::tuple<bool, long, long>> introns_;

@@ -251,6 +251,30 @@ bool best_junction(const Strand& s, const std::vector<std::uint8_t>& prot, const
     return found && best > 0;
 }
 
+// The parts of segments outside the region's introns: no CDS evidence
+// inside DNA the spliced search placed as intron.
+std::vector<Placed> outside_introns(const std::vector<Placed>& placed, const std::vector<std::pair<long, long>>& introns) {
+    std::vector<Placed> out;
+    for (const Placed& p : placed) {
+        std::vector<Placed> pieces{p};
+        for (const auto& [d, c] : introns) {
+            std::vector<Placed> next;
+            for (const Placed& q : pieces) {
+                if (q.end <= d || q.begin >= c) {
+                    next.push_back(q);
+                    continue;
+                }
+                if (q.begin < d) next.push_back({q.begin, d, q.phase});
+                // The first whole codon of q starts at q.begin + q.phase.
+                if (q.end > c) next.push_back({c, q.end, static_cast<int>(((q.begin + q.phase - c) % 3 + 3) % 3)});
+            }
+            pieces = std::move(next);
+        }
+        out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+    return out;
+}
+
 // Hints of one region in strand coordinates, turned to forward ones.
 void add_region(const Strand& s, const std::vector<std::uint8_t>& prot, const std::vector<Segment>& chain, bool forward,
                 long n, const std::string& source, Hints& out, AlignReport& report) {
@@ -268,6 +292,7 @@ void add_region(const Strand& s, const std::vector<std::uint8_t>& prot, const st
         if (placed[j + 1].begin != c) placed[j + 1].phase = 0;
         introns.push_back({d, c});
     }
+    placed = outside_introns(placed, introns);
     auto to_forward = [&](long begin, long end, long& first, long& last) {
         if (forward) first = begin + 1, last = end;
         else first = n - end + 1, last = n - begin;

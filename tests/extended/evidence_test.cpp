@@ -73,6 +73,31 @@ TEST(ExtendedAligner, FindsASplicedProteinOnBothStrands) {
     }
 }
 
+// The intron opens with the same 12 bases as exon 2, so exon 1's segment
+// runs on four codons into it; its CDS hint still ends at the donor.
+TEST(ExtendedAligner, ASegmentReachingIntoTheIntronIsTrimmedAtTheSpliceSite) {
+    std::mt19937 rng(5);
+    std::string repeat = "GTAAGTAAACTG";  // V S K L
+    std::string e1 = coding(rng, 40, true), e2 = repeat + coding(rng, 36, false);
+    std::string intron = repeat + random_dna(rng, 300) + "TTTCAG";
+    std::string seq = random_dna(rng, 1000) + e1 + intron + e2 + "TAA" + random_dna(rng, 1000);
+    std::string protein = translate(e1 + e2);
+    ASSERT_EQ(protein.find('*'), std::string::npos);
+    ASSERT_EQ(translate(intron.substr(0, 12)), "VSKL");
+    long a1 = 1001, b1 = a1 + 119, a2 = b1 + static_cast<long>(intron.size()) + 1, b2 = a2 + 119;
+    extended::AlignReport report;
+    auto hints = extended::align_proteins(seq, {{"gene", protein}}, {}, report);
+    std::vector<std::pair<long, long>> cds, introns;
+    for (const auto& h : hints.items) {
+        if (h.kind == extended::HintKind::cds) cds.push_back({h.first, h.last});
+        if (h.kind == extended::HintKind::intron) introns.push_back({h.first, h.last});
+    }
+    std::sort(cds.begin(), cds.end());
+    using P = std::vector<std::pair<long, long>>;
+    EXPECT_EQ(cds, (P{{a1, b1}, {a2, b2}}));
+    EXPECT_EQ(introns, (P{{b1 + 1, a2 - 1}}));
+}
+
 TEST(ExtendedHintsGff, LinesOfTheUsualFormsAndTheirErrors) {
     std::string text =
         "##gff-version 3\n"

@@ -80,6 +80,39 @@ TEST(ExtendedHints, ConflictingIntronEvidenceIsWeighedNotObeyed) {
     }
 }
 
+// Three GCC exons; evidence of one intron over the middle one (its sites
+// left without a bonus) speaks against that exon: it goes when the penalty
+// outweighs what the sequence says for it, and stays without the hint or
+// when the penalty's bound is too small.
+TEST(ExtendedHints, AnExonInsideAHintedIntronPaysABoundedPenalty) {
+    std::string intron = "GTAAGT" + filler(15) + "TTTCAG";
+    std::string seq = filler(10) + "ATG" + repeat("GCC", 20) + intron + repeat("GCC", 20) + intron +
+                      repeat("GCC", 20) + "TAA" + filler(10);
+    long n = static_cast<long>(seq.size());
+    long donor = 40 + 63 + 1, acceptor = donor + 2 * static_cast<long>(intron.size()) + 60 - 1;  // the long intron
+    struct Case {
+        const char* name;
+        bool hint;
+        double per_base, cap;
+        std::size_t exons;
+    } cases[] = {{"no hint", false, 1, 100, 3}, {"no penalty", true, 0, 100, 3}, {"penalty", true, 1, 100, 2},
+                 {"penalty bounded low", true, 1, 0.5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool reverse : {false, true}) {
+            extended::Hints hints;
+            hints.weights.intron_site = 0;
+            hints.weights.conflict_base = c.per_base;
+            hints.weights.conflict_cap = c.cap;
+            Hint h{HintKind::intron, donor, acceptor, '+', -1, 1.0, "test"};
+            if (c.hint) hints.items.push_back(reverse ? mirrored(h, n) : h);
+            auto genes = extended::predict_genes(reverse ? reverse_complement(seq) : seq, extended_test::tiny_model(), hints);
+            ASSERT_EQ(genes.size(), 1u);
+            EXPECT_EQ(genes[0].exons.size(), c.exons);
+        }
+    }
+}
+
 TEST(ExtendedHints, HintsOutsideTheSequenceOrWithoutAStrandAreIgnored) {
     std::string seq = filler(10) + "ATG" + repeat("GCC", 30) + "TAA" + filler(10);
     extended::Hints hints;

@@ -82,13 +82,14 @@ bool parse_without(const std::string& text, extended::PredictOptions& p) {
     return true;
 }
 
-// "CDS,EXON,INTRON,CODON": the bonuses of hints.
+// "CDS,EXON,INTRON,CODON[,CONFLICT,CAP,REACH]": the bonuses of hints and the
+// bounded penalty of evidence against an exon.
 bool parse_weights(const std::string& text, extended::HintWeights& w) {
     char extra = 0;
-    if (std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf%c", &w.cds_base, &w.exon_base, &w.intron_site, &w.codon_site,
-                    &extra) == 4)
-        return true;
-    cli::error(kTool, "--evidence-weights %s: expected CDS,EXON,INTRON,CODON", text.c_str());
+    int got = std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%ld%c", &w.cds_base, &w.exon_base, &w.intron_site,
+                          &w.codon_site, &w.conflict_base, &w.conflict_cap, &w.codon_reach, &extra);
+    if ((got == 4 || got == 6 || got == 7) && w.codon_reach >= 0) return true;
+    cli::error(kTool, "--evidence-weights %s: expected CDS,EXON,INTRON,CODON[,CONFLICT,CAP[,REACH]]", text.c_str());
     return false;
 }
 
