@@ -1,6 +1,6 @@
 // The hexamer dictionary of a set of proteins: every hexamer they hold (in
-// the reduced alphabet), and for each of those its likeliest one-group
-// variants (see neighbours.h), so that the genes of related proteins are
+// the reduced alphabet), and for each of those its likeliest variants with
+// one group changed, or two (see neighbours.h), so that the genes of related proteins are
 // found after a substitution. orvellacite-mkdict's seen method with
 // --neighbours, and the dictionary a run builds from its evidence proteins.
 #pragma once

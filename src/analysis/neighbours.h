@@ -11,6 +11,10 @@
 // (one pseudo-residue per group), normalised over the 14 groups b != a. A
 // hexamer's 84 variants (6 positions x 14 other groups) are ranked by that
 // likelihood; ties go to the earlier position, then the lower group code.
+// Beyond those come the 2940 variants with two groups changed (15 pairs of
+// positions x 14 x 14), ranked by the product of their two likelihoods; ties
+// go to the earlier first position, its lower group, then the same for the
+// second. All one-group variants thus come before any two-group one.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -24,6 +28,8 @@
 namespace neighbours {
 
 constexpr int kVariants = 6 * (hexamer::kGroups - 1);  // 84
+constexpr int kTwoGroupVariants = 15 * (hexamer::kGroups - 1) * (hexamer::kGroups - 1);  // 2940
+constexpr int kMaxVariants = kVariants + kTwoGroupVariants;                               // 3024
 
 // p[a][b]: likelihood that group a became group b (0 on the diagonal).
 using Table = std::array<std::array<double, 16>, 16>;
@@ -67,12 +73,18 @@ inline Table substitution_table(const std::array<long long, 256>& letters) {
 }
 
 struct Variant {
-    std::uint32_t index;  // the hexamer with one group changed
+    std::uint32_t index;  // the hexamer with one or two groups changed
     double likelihood;
 };
 
-// The `n` likeliest variants of amino-acid hexamer `h` (n <= kVariants),
-// likeliest first. Position 0 is the first residue (the highest 4 bits).
+inline std::uint32_t with_group(std::uint32_t h, int position, int group) {
+    const int shift = 20 - 4 * position;
+    return (h & ~(std::uint32_t{15} << shift)) | (static_cast<std::uint32_t>(group) << shift);
+}
+
+// The `n` likeliest variants of amino-acid hexamer `h` (n <= kMaxVariants):
+// the one-group ones likeliest first, then, for n > kVariants, the likeliest
+// two-group ones. Position 0 is the first residue (the highest 4 bits).
 inline std::vector<Variant> likeliest(const Table& p, std::uint32_t h, int n) {
     struct Candidate {
         double likelihood;
@@ -89,13 +101,39 @@ inline std::vector<Variant> likeliest(const Table& p, std::uint32_t h, int n) {
         if (x.likelihood != y.likelihood) return x.likelihood > y.likelihood;
         return x.position != y.position ? x.position < y.position : x.group < y.group;
     };
-    n = std::clamp(n, 0, kVariants);
-    std::partial_sort(c.begin(), c.begin() + n, c.end(), before);
+    n = std::clamp(n, 0, kMaxVariants);
+    const int single = std::min(n, kVariants);
+    std::partial_sort(c.begin(), c.begin() + single, c.end(), before);
     std::vector<Variant> out;
     out.reserve(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j) {
-        const int shift = 20 - 4 * c[j].position;
-        out.push_back({(h & ~(std::uint32_t{15} << shift)) | (static_cast<std::uint32_t>(c[j].group) << shift), c[j].likelihood});
+    for (int j = 0; j < single; ++j) out.push_back({with_group(h, c[j].position, c[j].group), c[j].likelihood});
+    if (n <= kVariants) return out;
+
+    // Two changes: candidates in (first position, its group, second
+    // position, its group) order, so a stable ranking keeps that order on ties.
+    struct Pair {
+        double likelihood;
+        int first, second;  // indexes into c, in the order built above
+    };
+    std::array<Candidate, kVariants> by_place = c;
+    std::sort(by_place.begin(), by_place.end(), [](const Candidate& x, const Candidate& y) {
+        return x.position != y.position ? x.position < y.position : x.group < y.group;
+    });
+    std::vector<Pair> pairs;
+    pairs.reserve(kTwoGroupVariants);
+    for (int i = 0; i < kVariants; ++i)
+        for (int j = i + 1; j < kVariants; ++j)
+            if (by_place[j].position != by_place[i].position)
+                pairs.push_back({by_place[i].likelihood * by_place[j].likelihood, i, j});
+    const int two = n - kVariants;
+    std::partial_sort(pairs.begin(), pairs.begin() + two, pairs.end(), [](const Pair& x, const Pair& y) {
+        if (x.likelihood != y.likelihood) return x.likelihood > y.likelihood;
+        return x.first != y.first ? x.first < y.first : x.second < y.second;
+    });
+    for (int j = 0; j < two; ++j) {
+        const Candidate& a = by_place[pairs[j].first];
+        const Candidate& b = by_place[pairs[j].second];
+        out.push_back({with_group(with_group(h, a.position, a.group), b.position, b.group), pairs[j].likelihood});
     }
     return out;
 }

@@ -135,7 +135,8 @@ TEST(Mkdict, BadArgumentsAndInputs) {
         {{"--out", out, "--fill", "1.5", dir / "corpus.fasta"}, 2, "bad value"},
         {{"--out", out, "--method", "guess", dir / "corpus.fasta"}, 2, "unknown method"},
         {{"--out", out, "--method", "score", dir / "corpus.fasta"}, 2, "needs --genes"},
-        {{"--out", out, "--neighbours", "85", dir / "corpus.fasta"}, 2, "bad value"},
+        {{"--out", out, "--neighbours", "3025", dir / "corpus.fasta"}, 2, "bad value"},
+        {{"--out", out, "--neighbours", "-1", dir / "corpus.fasta"}, 2, "bad value"},
         {{"--out", out, "--neighbours", "2", "--method", "score", "--genes", dir / "corpus.fasta", dir / "corpus.fasta"}, 2,
          "--neighbours needs the seen hexamers"},
         {{"--out", out, dir / "missing.fasta"}, 1, "cannot open"},
@@ -156,6 +157,8 @@ TEST(Mkdict, BadArgumentsAndInputs) {
 // W's best partners in BLOSUM62 are Y (2) and F (1): the group F=Y scores
 // 1.5 against W, M -1 and the rest lower, so the likeliest variant of WWWWWW
 // at every position turns a W into F=Y, and ties go to the earlier position.
+// Beyond 84 come the two-group variants: the likeliest turn two Ws into F=Y,
+// all 15 pairs of positions alike, so the earlier pairs come first.
 TEST(Mkdict, NeighboursSetTheLikeliestVariants) {
     TempDir dir("mkdict_neighbours");
     write_file(dir / "w.fasta", ">w\nWWWWWW\n");
@@ -172,7 +175,30 @@ TEST(Mkdict, NeighboursSetTheLikeliestVariants) {
     ToolRun all = run_tool("orvellacite-mkdict", {"--neighbours", "84", "--out", dir / "dict.wrk", dir / "w.fasta"});
     ASSERT_EQ(all.status, 0) << all.output;
     EXPECT_NE(all.output.find("neighbour variants added: 84"), std::string::npos) << all.output;
-    EXPECT_EQ(bits_of(dir / "dict.wrk").size(), 85u);
+    const std::set<std::uint32_t> one_group = bits_of(dir / "dict.wrk");
+    EXPECT_EQ(one_group.size(), 85u);
+    const std::pair<const char*, std::set<const char*>> deeper[] = {
+        {"85", {"FFWWWW"}},
+        {"86", {"FFWWWW", "FWFWWW"}},
+    };
+    for (const auto& [n, added] : deeper) {
+        std::set<std::uint32_t> expected = one_group;
+        for (const char* h : added) expected.insert(index_of(h));
+        ToolRun r = run_tool("orvellacite-mkdict", {"--neighbours", n, "--out", dir / "dict.wrk", dir / "w.fasta"});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(bits_of(dir / "dict.wrk"), expected) << n;
+    }
+    // All of them: every hexamer at most two groups away, each once.
+    ToolRun every = run_tool("orvellacite-mkdict", {"--neighbours", "3024", "--out", dir / "dict.wrk", dir / "w.fasta"});
+    ASSERT_EQ(every.status, 0) << every.output;
+    const std::set<std::uint32_t> bits = bits_of(dir / "dict.wrk");
+    EXPECT_EQ(bits.size(), 1u + 84u + 2940u);
+    const std::uint32_t w = index_of("WWWWWW");
+    for (std::uint32_t h : bits) {
+        int changed = 0;
+        for (int shift = 0; shift < 24; shift += 4) changed += ((h >> shift) & 15) != ((w >> shift) & 15);
+        EXPECT_LE(changed, 2) << h;
+    }
 }
 
 TEST(Mkdict, ReportAndWarnings) {

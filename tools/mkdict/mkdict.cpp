@@ -56,11 +56,13 @@ const char* kHelp =
     "  --method union   (default) the seen hexamers, then the best-scoring ones\n"
     "                   added until --fill is reached.\n"
     "  --neighbours N    seen/union: also set, for every hexamer kept, its N\n"
-    "                    likeliest variants with one group changed (0 to 84,\n"
-    "                    default 0), ranked by BLOSUM62 between the groups as\n"
-    "                    the proteins compose them. A dictionary of related\n"
-    "                    proteins then also finds their genes' hexamers after\n"
-    "                    a substitution.\n"
+    "                    likeliest variants (0 to 3024, default 0): up to 84\n"
+    "                    with one group changed, ranked by BLOSUM62 between the\n"
+    "                    groups as the proteins compose them; beyond 84, all of\n"
+    "                    those and the N - 84 likeliest with two groups changed\n"
+    "                    (ranked by the product of the two). A dictionary of\n"
+    "                    related proteins then also finds their genes' hexamers\n"
+    "                    after a substitution or two.\n"
     "\n"
     "Options:\n"
     "  --out FILE            the dictionary to write (required)\n"
@@ -169,7 +171,7 @@ int parse_options(int argc, char** argv, Options& o) {
         } else if (a == "--min-ratio") {
             if (!args.number(0, 1e6, o.min_ratio)) return 2;
         } else if (a == "--neighbours") {
-            if (!args.integer(0, neighbours::kVariants, o.neighbours)) return 2;
+            if (!args.integer(0, neighbours::kMaxVariants, o.neighbours)) return 2;
         } else if (a == "--drop-similar") {
             if (!args.number(0, 1, o.drop_similar)) return 2;
         } else if (!a.empty() && a[0] == '-') {
