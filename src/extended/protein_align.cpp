@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "extended/model.h"
 #include "sequence/blosum62.h"
 #include "sequence/flatfile.h"
 
@@ -65,15 +66,6 @@ int seed_key(const std::uint8_t* r) {
     return key;
 }
 
-int base_of(char c) {
-    switch (c) {
-    case 'A': case 'a': return 0;
-    case 'C': case 'c': return 1;
-    case 'G': case 'g': return 2;
-    case 'T': case 't': case 'U': case 'u': return 3;
-    default: return 4;
-    }
-}
 
 // Standard genetic code, codons indexed 16 a + 4 b + c over ACGT.
 std::uint8_t translate(const std::uint8_t* b) {
@@ -356,7 +348,7 @@ Hints align_prepared(const std::string& sequence, const PreparedProteins& protei
     long n = static_cast<long>(sequence.size());
     std::vector<std::uint8_t> fwd(sequence.size()), rev(sequence.size());
     for (long i = 0; i < n; ++i) {
-        int b = base_of(sequence[i]);
+        int b = base_code(sequence[i]);
         fwd[i] = static_cast<std::uint8_t>(b);
         rev[n - 1 - i] = static_cast<std::uint8_t>(b > 3 ? 4 : 3 - b);
     }
