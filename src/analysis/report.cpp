@@ -188,17 +188,19 @@ void REPORT_BIG_REGIONS(float koeff) {
     }
 }
 
+void show_gene_headings() {
+    gotoxy(1, 27);
+    clreol();
+    cprintf(" Resulted aminoacid sequence: ");
+    gotoxy(1, 26);
+    clreol();
+    cprintf(" Assembled gene:");
+}
+
 void REPORT_GENE(int nchain, float koeff) {
     results(" Assembled gene:\n");
     const bool rows = MAXY >= 30;
-    if (rows) {
-        gotoxy(1, 27);
-        clreol();
-        cprintf(" Resulted aminoacid sequence: ");
-        gotoxy(1, 26);
-        clreol();
-        cprintf(" Assembled gene:");
-    }
+    if (rows) show_gene_headings();
     textcolor(3);
     STROKA[0] = 0;
     std::size_t used = 0;

@@ -16,3 +16,5 @@ int TRANSLATE_REGION(int first, int last, int f, char* out);
 void REPORT_NO_REGIONS();
 void REPORT_BIG_REGIONS(float koeff);
 void REPORT_GENE(int nchain, float koeff);
+// The headings of the gene rows 26 and 27 (VGA only), in the current colour.
+void show_gene_headings();

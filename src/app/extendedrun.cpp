@@ -170,14 +170,7 @@ void show_exons(const std::vector<extended::ReportedExon>& exons, float koeff) {
 // (genes apart by "; ") and the proteins (apart by " | ").
 void show_genes(const extended::Pass& pass, float koeff) {
     textcolor(11);
-    if (MAXY >= 30) {
-        gotoxy(1, 27);
-        clreol();
-        cprintf(" Resulted aminoacid sequence: ");
-        gotoxy(1, 26);
-        clreol();
-        cprintf(" Assembled gene:");
-    }
+    if (MAXY >= 30) show_gene_headings();
     textcolor(3);
     std::string proteins;
     for (std::size_t g = 0; g < pass.genes.size(); ++g) {
