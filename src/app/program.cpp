@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "analysis/dictbuild.h"
-#include "analysis/hexamer.h"
 #include "analysis/workspace.h"
 #include "app/bankrun.h"
 #include "app/extendedrun.h"
@@ -67,19 +66,16 @@ int run_program(const ProgramOptions& options) {
         };
         bank_pass = [&](int length) { run_extended_pass(model, length, false, evidence); };
     }
-    start_up();
-    // Without the extended analysis, the proteins' dictionary replaces the bundled one.
+    // Without the extended analysis, the proteins' dictionary takes the bundled one's place.
+    std::FILE* dictionary = nullptr;
     if (!options.extended && !proteins.empty()) {
-        std::FILE* dict = checked_dictionary(evidence_dictionary(proteins));
-        if (!dict) {
-            shut_down();
+        dictionary = evidence_dictionary(proteins);
+        if (!dictionary) {
             std::fprintf(stderr, "orvellacite: --evidence %s: cannot make its dictionary\n", options.evidence.c_str());
             return 1;
         }
-        std::fclose(FRR);
-        FRR = dict;
-        st_forget_dictionary();
     }
+    start_up(dictionary);
     switch (choose_source()) {
     case Source::abandoned:
         break;

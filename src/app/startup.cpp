@@ -76,13 +76,13 @@ std::FILE* open_dictionary() {
     return open_data_folder_dictionary();
 }
 
-void start_up() {
+void start_up(std::FILE* dictionary) {
     static const bool close_at_exit = std::atexit(close_files_at_exit) == 0;
     (void)close_at_exit;
     spl_fatal_hook = report_matrix_failure;
     graphdriver = 0;
     ini_okno();
-    FRR = checked_dictionary(open_dictionary());
+    FRR = checked_dictionary(dictionary ? dictionary : open_dictionary());
     if (!FRR) end_without_dictionary();
     FWRITE = dos::fopen("EXONS.RES", "w");
     if (!FWRITE) {

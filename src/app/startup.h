@@ -14,11 +14,12 @@ std::FILE* open_dictionary();
 std::FILE* open_data_folder_dictionary();
 
 // graphdriver = 0 and ini_okno, FRR and FWRITE ("EXONS.RES", created anew).
-// Ends the program with exit status 1 when no dictionary opens or when
+// FRR is `dictionary` when given, else the dictionary found in the usual
+// places. Ends the program with exit status 1 when no dictionary opens or when
 // EXONS.RES cannot be created: nothing on the screen, one line on standard
 // error once the graphics screen is gone. A matrix file that cannot be used
 // later is reported the same way.
-void start_up();
+void start_up(std::FILE* dictionary = nullptr);
 
 // Closes FRR and FWRITE and the top window, restores the colours and
 // clears the screen. When a write of EXONS.RES failed (a full disk), says
