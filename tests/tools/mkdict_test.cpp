@@ -219,11 +219,19 @@ TEST(Mkdict, ReportAndWarnings) {
     };
     const std::string genes = dir / "genes.gb";
     const Case cases[] = {
+        // Without --genes the proteins' own hexamers all hit, but those of a
+        // related protein's gene mostly do not, even with all 84 variants.
         {{dir / "gene.fasta"},
-         {"hits expected: 1.0000 of the in-frame coding windows (upper estimate: the proteins' own hexamers;",
+         {"hits expected: 1.0000 of the in-frame coding windows of these proteins' own genes (upper estimate",
+          "of those of proteins 90 / 80 / 70 % identical to these (estimate",
           "of the non-coding windows (estimate: random DNA translated)",
+          "warning: only 0.34 of the in-frame coding windows of genes of proteins 80 % identical to these will be hits",
           "warning: density 4.2e-07 is far below the bundled dictionary's 0.21: the analysis will find almost nothing"},
-         {"looks like DNA", "below 0.9"}},
+         {"looks like DNA"}},
+        {{"--neighbours", "84", dir / "gene.fasta"},
+         {"0.8750 / 0.6250 / 0.3750 of those of proteins 90 / 80 / 70 % identical",
+          "warning: only 0.62 of the in-frame coding windows of genes of proteins 80 % identical to these will be hits"},
+         {}},
         {{"--genes", genes, dir / "gene.fasta"},
          {"hits expected: 1.0000 of the in-frame coding windows (measured on 1 CDS of the --genes entries)",
           "of the non-coding windows (measured on"},

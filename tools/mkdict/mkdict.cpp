@@ -98,8 +98,12 @@ const char* kHelp =
     "in-frame coding and of non-coding windows the analysis will find in the\n"
     "dictionary: measured on the --genes entries when given (their CDS\n"
     "translations; their non-coding DNA translated between stops), else\n"
-    "estimated (the proteins' own hexamers, an upper bound; random DNA\n"
-    "translated). Warns when the coding share is below 0.9, the non-coding\n"
+    "estimated: for coding, the proteins' own hexamers (an upper bound, met\n"
+    "only by the genes of these very proteins) and the same hexamers with\n"
+    "residues changed, each with probability 0.1, 0.2 or 0.3, to another group\n"
+    "picked by BLOSUM62 (the genes of proteins 90, 80 or 70 % identical to\n"
+    "these); for non-coding, random DNA translated. Warns when the coding\n"
+    "share (without --genes: the one at 80 %) is below 0.9, the non-coding\n"
     "share above 0.3, the density below 0.02 or the proteins look like DNA.\n"
     "The dictionary is replaced only once written whole. Exit status 0 on\n"
     "success, 1 when a file cannot be read or written, 2 on bad arguments.\n";
@@ -427,6 +431,52 @@ std::vector<std::string> noncoding_translations(const std::vector<annotated::Ent
     return out;
 }
 
+// Identities of the related proteins' genes the report estimates hits for.
+constexpr double kIdentities[3] = {0.9, 0.8, 0.7};
+
+// splitmix64: a fixed sequence of draws in [0, 1), the same on every platform.
+double next_draw(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53;
+}
+
+// The share of the in-frame coding windows of genes whose proteins are
+// `identity` identical to these that `dict` accepts: each hexamer of the
+// proteins (by count; every 64th distinct one beyond the first 65536) is
+// drawn 8 times with each residue changed, with probability 1 - identity,
+// to another group picked by the substitution table.
+double diverged_share(const hexamer::Bits& dict, const neighbours::Table& substitution,
+                      const std::vector<std::uint16_t>& count, double identity) {
+    std::uint64_t state = 1;
+    double all = 0, hits = 0;
+    long distinct = 0;
+    for (std::uint32_t h = 0; h < hexamer::kBits; ++h) {
+        if (!count[h] || (distinct++ >= 65536 && distinct % 64)) continue;
+        for (int draw = 0; draw < 8; ++draw) {
+            std::uint32_t v = h;
+            for (int pos = 0; pos < 6; ++pos) {
+                if (next_draw(state) >= 1 - identity) continue;
+                const int a = static_cast<int>((h >> (20 - 4 * pos)) & 15);
+                double pick = next_draw(state);
+                int b = a == hexamer::kGroups ? hexamer::kGroups - 1 : hexamer::kGroups;  // the last group that is not a
+                for (int g = 1; g <= hexamer::kGroups; ++g) {
+                    if (g == a) continue;
+                    if ((pick -= substitution[a][g]) < 0) {
+                        b = g;
+                        break;
+                    }
+                }
+                v = neighbours::with_group(v, pos, b);
+            }
+            all += count[h];
+            hits += hexamer::accepts(dict, v) ? count[h] : 0;
+        }
+    }
+    return all > 0 ? hits / all : -1;
+}
+
 // The share of in-frame coding and of non-coding windows the analysis will
 // find in `dict`, measured on the entries when there are any, else
 // estimated; warnings for a dictionary that will mislead the analysis.
@@ -449,33 +499,25 @@ void report_hits(const ProteinStats& st, const hexamer::Bits& dict, const neighb
             std::printf("hits expected: %.4f of the non-coding windows (measured on %lld non-coding bases, translated)\n",
                         noncoding, bases);
     }
+    const char* coding_what = "";
     if (coding < 0 && !count.empty()) {
-        // The proteins' own hexamers: an upper bound for genes of other
-        // proteins. Their one-group variants, by likelihood, show how much
-        // of a related protein's hexamers will still be found (every 64th
-        // distinct hexamer beyond the first 65536, which is plenty).
-        double own = 0, own_hits = 0, varied = 0, varied_hits = 0;
-        long distinct = 0;
+        // The proteins' own hexamers are an upper bound, met only by these
+        // very proteins' genes; the warning goes by the genes of proteins
+        // 80 % identical to them.
+        double own = 0, own_hits = 0;
         for (std::uint32_t h = 0; h < hexamer::kBits; ++h) {
-            if (!count[h]) continue;
             own += count[h];
-            own_hits += hexamer::accepts(dict, h) ? count[h] : 0;
-            if (distinct++ >= 65536 && distinct % 64) continue;
-            for (int shift = 0; shift < 24; shift += 4) {
-                const std::uint32_t a = (h >> shift) & 15, base = h & ~(std::uint32_t{15} << shift);
-                for (std::uint32_t b = 1; b <= hexamer::kGroups; ++b) {
-                    if (b == a) continue;
-                    const double w = count[h] * substitution[a][b];
-                    varied += w;
-                    varied_hits += hexamer::accepts(dict, base | (b << shift)) ? w : 0;
-                }
-            }
+            own_hits += count[h] && hexamer::accepts(dict, h) ? count[h] : 0;
         }
         if (own > 0) {
-            coding = own_hits / own;
-            std::printf("hits expected: %.4f of the in-frame coding windows (upper estimate: the proteins' own hexamers; "
-                        "%.4f of them with one group changed)\n",
-                        coding, varied_hits / varied);
+            double diverged[3];
+            for (int k = 0; k < 3; ++k) diverged[k] = diverged_share(dict, substitution, count, kIdentities[k]);
+            coding = diverged[1];
+            coding_what = " of genes of proteins 80 % identical to these";
+            std::printf("hits expected: %.4f of the in-frame coding windows of these proteins' own genes (upper estimate: "
+                        "their own hexamers); %.4f / %.4f / %.4f of those of proteins 90 / 80 / 70 %% identical to these "
+                        "(estimate: their hexamers with residues changed to other groups by BLOSUM62)\n",
+                        own_hits / own, diverged[0], diverged[1], diverged[2]);
         }
     }
     if (noncoding < 0) {
@@ -484,8 +526,8 @@ void report_hits(const ProteinStats& st, const hexamer::Bits& dict, const neighb
     }
     const char* tool = "orvellacite-mkdict";
     if (coding >= 0 && coding < 0.9)
-        std::fprintf(stderr, "%s: warning: only %.2f of the in-frame coding windows will be hits (below 0.9): genes will look non-coding\n",
-                     tool, coding);
+        std::fprintf(stderr, "%s: warning: only %.2f of the in-frame coding windows%s will be hits (below 0.9): genes will look non-coding\n",
+                     tool, coding, coding_what);
     if (noncoding > 0.3)
         std::fprintf(stderr, "%s: warning: %.2f of the non-coding windows will be hits (above 0.3): non-coding DNA will look coding\n",
                      tool, noncoding);
