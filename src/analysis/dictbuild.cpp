@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "sequence/translate.h"
+
 namespace dictbuild {
 
 std::vector<std::uint8_t> group_codes(const std::string& aa) {
@@ -40,6 +42,30 @@ hexamer::Bits build_from_proteins(const std::vector<std::string>& proteins, int 
         if (seen.count[h] > 0) hexamer::set(dict, h);
     if (n > 0) add_neighbours(dict, neighbours::substitution_table(seen.letters), n);
     return dict;
+}
+
+std::size_t add_segment_words(hexamer::Bits& dict, const std::string& letters,
+                              const std::vector<CodingSegment>& segments) {
+    const std::size_t before = hexamer::count_bits(dict);
+    const long n = static_cast<long>(letters.size());
+    std::string reverse;
+    const auto& groups = hexamer::group_table();
+    std::vector<std::uint8_t> codes;
+    for (const CodingSegment& s : segments) {
+        if (s.first < 1 || s.last > n || s.first > s.last) continue;
+        if (s.reverse && reverse.empty()) reverse = reverse_complement(letters);
+        const std::string& strand = s.reverse ? reverse : letters;
+        // The segment as an interval [from, to) of its strand.
+        const long from = (s.reverse ? n - s.last : s.first - 1) + (s.phase > 0 ? s.phase : 0);
+        const long to = s.reverse ? n - s.first + 1 : s.last;
+        codes.clear();
+        for (long p = from; p + 3 <= to; p += 3)
+            codes.push_back(groups[static_cast<unsigned char>(translate_codon(strand.data() + p))]);
+        for_each_run(codes, [&](const std::uint8_t* c, std::size_t len) {
+            for (std::size_t k = 0; k + 6 <= len; ++k) hexamer::set(dict, hexamer::index_of(c + k));
+        });
+    }
+    return hexamer::count_bits(dict) - before;
 }
 
 }  // namespace dictbuild

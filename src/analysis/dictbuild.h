@@ -63,6 +63,23 @@ std::size_t add_neighbours(hexamer::Bits& dict, const neighbours::Table& substit
 // --neighbours n writes for the same proteins.
 hexamer::Bits build_from_proteins(const std::vector<std::string>& proteins, int n);
 
+// A coding segment of a sequence: bases first..last (1-based, on the direct
+// strand) read on the direct or the reverse strand, `phase` bases on that
+// strand before its first whole codon.
+struct CodingSegment {
+    long first = 0, last = 0;
+    bool reverse = false;
+    int phase = 0;
+};
+
+// Sets the hexamers of `letters` inside the segments: every six whole
+// codons of a segment in its frame, translated, on its strand (a reverse
+// segment in the reverse complement of `letters`, as the inverted pass reads
+// it); the windows the frame maps test there. Codons that are stops or hold
+// a letter other than a base break the words. Returns the bits added.
+std::size_t add_segment_words(hexamer::Bits& dict, const std::string& letters,
+                              const std::vector<CodingSegment>& segments);
+
 template <class F>
 void ProteinHexamers::add(const std::string& letters_only, F each_run) {
     ++sequences;

@@ -89,7 +89,8 @@ int wait_key() {
 
 enum class Next { entry, end };
 
-Next run_entry(i32 NBEL, const char* listname, const std::function<void(int)>& pass) {
+Next run_entry(i32 NBEL, const char* listname, const std::function<void(int)>& pass,
+               const std::function<void(int)>& entry_read) {
     clrscr();
     OPENFL(0, INFO_SEQUENCE);
     OPENFL(1, INFO_SEQUENCE);
@@ -118,6 +119,7 @@ Next run_entry(i32 NBEL, const char* listname, const std::function<void(int)>& p
                  static_cast<long>(NBEL), listname);
     // An empty sequence cannot be analysed; the entry is otherwise as any other.
     if (IDL1 > 0) {
+        if (entry_read) entry_read(IDL1);
         if (pass) pass(IDL1);
         else SEARCH_REGIONS(IDL1, NBEL);
     }
@@ -137,7 +139,8 @@ int read_entry_list(std::FILE* list) {
     return 1;
 }
 
-int run_bank_list(const char* listname, const std::function<void(int)>& pass) {
+int run_bank_list(const char* listname, const std::function<void(int)>& pass,
+                  const std::function<void(int)>& entry_read) {
     FREAD = dos::fopen(listname, "r");
     if (!FREAD) return 0;
     int ok = read_entry_list(FREAD);
@@ -148,7 +151,7 @@ int run_bank_list(const char* listname, const std::function<void(int)>& pass) {
     open_okno1(2, 78, 2, MAXY - 4, 0, 3, " ESC - exit, ENTER - next file SEQ ",
                " Orvellacite K-tuple DNA Block Marker v2.0 ");
     for (int i = 0; i < MAXB1; i++) {
-        if (run_entry(NOMBEL[i], listname, pass) == Next::end) break;
+        if (run_entry(NOMBEL[i], listname, pass, entry_read) == Next::end) break;
         bank_stop_if_damaged();
     }
     return 1;

@@ -16,7 +16,9 @@ int read_entry_list(std::FILE* list);
 // analysis window and analyses each entry until the list ends, an entry
 // number falls outside the bank or Esc is pressed after a pass. Returns 0
 // when the list could not be used, else 1. `pass`, when set, runs each pass
-// (given IDL1) in place of the faithful analysis pass.
-int run_bank_list(const char* listname, const std::function<void(int)>& pass = {});
+// (given IDL1) in place of the faithful analysis pass; `entry_read`, when
+// set, is called with IDL1 once an entry's letters are in POS1, before its pass.
+int run_bank_list(const char* listname, const std::function<void(int)>& pass = {},
+                  const std::function<void(int)>& entry_read = {});
 
 }  // namespace app

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/dictbuild.h"
+#include "analysis/hexamer.h"
 #include "analysis/workspace.h"
 #include "app/bankrun.h"
+#include "app/evidencedict.h"
 #include "app/extendedrun.h"
 #include "app/menu.h"
 #include "app/startup.h"
@@ -17,12 +18,9 @@ namespace app {
 
 namespace {
 
-// The dictionary of the evidence proteins in a temporary file that goes
-// when it is closed; null when it cannot be written.
-std::FILE* evidence_dictionary(const std::vector<extended::ProteinRecord>& proteins) {
-    std::vector<std::string> residues;
-    for (const auto& p : proteins) residues.push_back(p.residues);
-    const hexamer::Bits dict = dictbuild::build_from_proteins(residues, dictbuild::kEvidenceNeighbours);
+// A dictionary in a temporary file that goes when it is closed; null when
+// it cannot be written.
+std::FILE* dictionary_file(const hexamer::Bits& dict) {
     std::FILE* f = std::tmpfile();
     if (f && (std::fwrite(dict.data(), 1, dict.size(), f) != dict.size() || std::fflush(f) != 0)) {
         std::fclose(f);
@@ -30,6 +28,21 @@ std::FILE* evidence_dictionary(const std::vector<extended::ProteinRecord>& prote
     }
     if (f) std::rewind(f);
     return f;
+}
+
+// The evidence dictionary of the sequence in POS1 (`length` letters): the
+// proteins' one with the sequence's words where the proteins align, read
+// by the passes from now on. When it cannot be written the proteins' one stays.
+void use_sequence_dictionary(const hexamer::Bits& proteins_dict, const extended::PreparedProteins& aligner, int length) {
+    hexamer::Bits dict = proteins_dict;
+    extended::AlignReport report;
+    add_aligned_words(dict, std::string(POS1, static_cast<std::size_t>(length > 0 ? length : 0)), aligner, &report);
+    std::FILE* f = dictionary_file(dict);
+    if (!f) return;
+    std::fclose(FRR);
+    FRR = f;
+    // The file may reuse the closed one's address: the frame maps reload.
+    st_forget_dictionary();
 }
 
 }  // namespace
@@ -45,7 +58,7 @@ int run_program(const ProgramOptions& options) {
     }
     extended::PreparedProteins aligner;
     const extended::PreparedProteins* evidence = nullptr;
-    if (options.extended && !proteins.empty()) {
+    if (!proteins.empty()) {
         aligner = extended::prepare_proteins(proteins);
         evidence = &aligner;
     }
@@ -66,10 +79,17 @@ int run_program(const ProgramOptions& options) {
         };
         bank_pass = [&](int length) { run_extended_pass(model, length, false, evidence); };
     }
-    // Without the extended analysis, the proteins' dictionary takes the bundled one's place.
+    // Without the extended analysis, the evidence dictionary takes the
+    // bundled one's place: the proteins' one at start-up, then for each
+    // sequence chosen the same with the sequence's aligned words.
     std::FILE* dictionary = nullptr;
+    hexamer::Bits proteins_dict;
+    std::function<void(int)> sequence_read;
     if (!options.extended && !proteins.empty()) {
-        dictionary = evidence_dictionary(proteins);
+        proteins_dict = proteins_dictionary(proteins);
+        sequence_read = [&](int length) { use_sequence_dictionary(proteins_dict, aligner, length); };
+        hooks.sequence_read = sequence_read;
+        dictionary = dictionary_file(proteins_dict);
         if (!dictionary) {
             std::fprintf(stderr, "orvellacite: --evidence %s: cannot make its dictionary\n", options.evidence.c_str());
             return 1;
@@ -85,7 +105,7 @@ int run_program(const ProgramOptions& options) {
         break;
     case Source::bank_list:
         get_filename("*.nom", filename, sizeof filename);
-        if (filename[0]) run_bank_list(filename, bank_pass);
+        if (filename[0]) run_bank_list(filename, bank_pass, sequence_read);
         break;
     }
     shut_down();

@@ -71,6 +71,7 @@ int run_user_sequence(const char* path, const char* name, const UserRunHooks& ho
     std::fprintf(FWRITE, "\n******** User SEQ (file %s), Direct Strand ********\n\n", name);
     READ_ONE_NUCL_SEQ(path, SEQNAME, POS1, 9999, &FRAME_MAP[0][0]);
     int length = static_cast<int>(std::strlen(POS1));
+    if (hooks.sequence_read) hooks.sequence_read(length);
     show_length(length);
     run_pass(length, {name, Strand::direct, length}, hooks);
     if (hooks.direct_only) return 1;

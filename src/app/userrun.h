@@ -27,6 +27,9 @@ struct UserRunHooks {
     std::vector<std::pair<int, int>> direct_cds;
     // When set, runs each pass in place of the faithful analysis pass.
     std::function<void(const PassInfo&)> pass;
+    // When set, called once the sequence is read (its `length` letters in
+    // POS1), before its passes.
+    std::function<void(int length)> sequence_read;
 };
 
 // Reads keys until Esc; every other key is read and ignored.

@@ -1,7 +1,8 @@
 // The program with --evidence: with --extended the genes of the screen and
 // of EXONS.RES are weighed by the proteins' alignments; without, the
-// K-tuple analysis reads the dictionary built from the proteins, the same
-// one orvellacite-mkdict --neighbours 84 makes; and bad protein files.
+// K-tuple analysis reads the dictionary built from the proteins and the
+// sequence's words where they align, the same one orvellacite-mkdict
+// --neighbours 84 --aligned-to makes; and bad protein files.
 #include <gtest/gtest.h>
 
 #include "extended/pass.h"
@@ -66,7 +67,11 @@ TEST(EvidenceProgram, FaithfulPassReadsTheProteinsDictionary) {
     TempDir drive;
     install_data(drive.path);
     copy_example("ddah.seq", drive.path);
-    write_file(drive / "ddah.fa", ">ddah_protein\n" + ddah_protein(letters_of(read_file(drive / "ddah.seq"))) + "\n");
+    // Two residues of every ten changed to another group: the gene holds words two groups away from the protein's.
+    std::string protein = ddah_protein(letters_of(read_file(drive / "ddah.seq")));
+    for (size_t k = 0; k < protein.size(); k++)
+        if (k % 10 == 3 || k % 10 == 5) protein[k] = protein[k] == 'W' ? 'C' : 'W';
+    write_file(drive / "ddah.fa", ">ddah_protein\n" + protein + "\n");
     Result bundled = run_program(drive.path, kKeys);
     ASSERT_EQ(bundled.status, 0) << bundled.err;
     const std::string bundled_res = read_file(drive / "EXONS.RES");
@@ -76,8 +81,11 @@ TEST(EvidenceProgram, FaithfulPassReadsTheProteinsDictionary) {
     EXPECT_NE(evidence_res, bundled_res);
 
     Result made = run(fs::path(ORV_BIN_DIR) / "orvellacite-mkdict",
-                      {"--method", "seen", "--neighbours", "84", "--out", "PREP16_6.wrk", "ddah.fa"}, drive.path, {});
+                      {"--method", "seen", "--neighbours", "84", "--aligned-to", "ddah.seq", "--out", "PREP16_6.wrk",
+                       "ddah.fa"},
+                      drive.path, {});
     ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out.find(" 0 words added"), std::string::npos) << made.out;
     Result from_file = run_program(drive.path, kKeys);
     ASSERT_EQ(from_file.status, 0) << from_file.err;
     EXPECT_EQ(read_file(drive / "EXONS.RES"), evidence_res);

@@ -1,8 +1,9 @@
 // The batch tool with evidence: --extended --evidence aligns the proteins
 // and --extended --hints reads alignment lines, both finding the annotated
 // gene with its support in the GFF3; --evidence alone makes the faithful
-// pass read the proteins' dictionary, byte for byte the one of
-// orvellacite-mkdict --neighbours 84; bad inputs; the same at any --jobs.
+// pass read the proteins' dictionary with the records' words where the
+// proteins align, byte for byte the one of orvellacite-mkdict --neighbours
+// 84 --aligned-to; bad inputs; the same at any --jobs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +51,14 @@ std::string ddah_protein() {
     for (const auto& p : DDAH_CDS) cds += seq.substr(p[0] - 1, p[1] - p[0] + 1);
     std::string protein = translate_codons(cds, 0, cds.size());
     while (!protein.empty() && !std::isalpha(static_cast<unsigned char>(protein.back()))) protein.pop_back();
+    return protein;
+}
+
+// The protein with two residues of every ten changed to another group: the
+// gene then holds words two groups away from the protein's.
+std::string diverged(std::string protein) {
+    for (size_t k = 0; k < protein.size(); k++)
+        if (k % 10 == 3 || k % 10 == 5) protein[k] = protein[k] == 'W' ? 'C' : 'W';
     return protein;
 }
 
@@ -159,27 +168,41 @@ TEST(EvidenceBatch, HintsFromGff3FindTheAnnotatedGene) {
     EXPECT_EQ(f.outputs(), one);
 }
 
-TEST(EvidenceBatch, FaithfulPassReadsTheProteinsDictionary) {
+TEST(EvidenceBatch, FaithfulPassReadsTheDictionaryOfTheProteinsAndTheirAlignedWords) {
     Fixture f;
+    f.d.write("proteins.fa", ">ddah_protein\n" + diverged(ddah_protein()) + "\n>nowhere\n" + std::string(80, 'W') + "\n");
     std::vector<std::string> common = {"--records", "--gff3", "out.gff3", "--proteins", "out.faa", "--out", "out.res"};
     auto batch = [&](std::vector<std::string> args) {
         args.insert(args.begin(), common.begin(), common.end());
         args.push_back("genome.fa");
         Result r = run_batch(args, f.d.path);
         EXPECT_EQ(r.status, 0) << r.err;
-        return f.outputs();
+        return std::make_pair(f.outputs(), r.err);
     };
-    const std::string bundled = batch({"--data", DATA.string()});
-    const std::string evidence = batch({"--data", DATA.string(), "--evidence", "proteins.fa"});
+    const std::string bundled = batch({"--data", DATA.string()}).first;
+    const auto [evidence, told] = batch({"--data", DATA.string(), "--evidence", "proteins.fa"});
     EXPECT_NE(evidence, bundled);
-    EXPECT_EQ(batch({"--data", DATA.string(), "--evidence", "proteins.fa", "--jobs", "3"}), evidence);
-    // The same as a run on mkdict's dictionary of the same proteins.
+    EXPECT_NE(told.find("--evidence proteins.fa: 1 of 2 proteins matched nothing"), std::string::npos) << told;
+    EXPECT_EQ(batch({"--data", DATA.string(), "--evidence", "proteins.fa", "--jobs", "4"}).first, evidence);
+    // The same as a run on mkdict's dictionary of the same proteins aligned to the same records.
     fs::create_directories(f.d / "dict");
     for (const char* m : {"accep.mat", "donor.mat"}) fs::copy_file(DATA / m, f.d / "dict" / m);
     Result made = run(fs::path(ORV_BIN_DIR) / "orvellacite-mkdict",
-                      {"--method", "seen", "--neighbours", "84", "--out", "dict/PREP16_6.wrk", "proteins.fa"}, f.d.path, {});
+                      {"--method", "seen", "--neighbours", "84", "--aligned-to", "genome.fa", "--out",
+                       "dict/PREP16_6.wrk", "proteins.fa"},
+                      f.d.path, {});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(batch({"--data", (f.d / "dict").string()}), evidence);
+    EXPECT_NE(made.out.find("aligned to 2 sequence record(s): 1 of 2 proteins matched"), std::string::npos) << made.out;
+    EXPECT_EQ(made.out.find(" 0 words added"), std::string::npos) << made.out;
+    EXPECT_EQ(batch({"--data", (f.d / "dict").string()}).first, evidence);
+    // Standard input would be read twice: refused.
+    const std::string piped = (fs::path(ORV_BIN_DIR) / "orvellacite-batch").string() + " --data " + DATA.string() +
+                              " --evidence proteins.fa --out out.res";
+    for (const char* records : {"", " --records"}) {
+        Result r = run("/bin/sh", {"-c", piped + records + " - < genome.fa"}, f.d.path, {});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("standard input can be read only once"), std::string::npos) << r.err;
+    }
 }
 
 TEST(EvidenceBatch, BadEvidenceIsTold) {

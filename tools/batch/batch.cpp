@@ -155,15 +155,15 @@ int run_batch(const BatchOptions& opt) {
 
     WorkFolder work;
     if (int status = work.make()) return status;
+    std::vector<Record> entries;
+    if (int status = read_entries(opt, &entries)) return status;
     BatchOptions run_opt = opt;
     if (!opt.extended && !opt.evidence.empty()) {
         run_opt.dictionary = (work.path / "PREP16_6.wrk").string();
-        if (int status = write_evidence_dictionary(evidence, run_opt.dictionary)) return status;
+        if (int status = write_evidence_dictionary(opt, evidence, inputs, entries, run_opt.dictionary)) return status;
     }
     OutputFiles outputs;
     if (int status = open_outputs(opt, &outputs)) return status;
-    std::vector<Record> entries;
-    if (int status = read_entries(opt, &entries)) return status;
 
     // The extended analysis writes worker folder 0's parts in place of the workers.
     if (opt.extended) {

@@ -1,8 +1,9 @@
 #include "batch/evidence.h"
 
+#include <algorithm>
 #include <cstdio>
 
-#include "analysis/dictbuild.h"
+#include "app/evidencedict.h"
 #include "common/cli.h"
 #include "extended/hints_gff.h"
 
@@ -17,9 +18,9 @@ int read_evidence(const BatchOptions& opt, Evidence* evidence) {
         }
         if (evidence->proteins.size() > 5000) {
             warn(opt, "%zu proteins in %s: %s takes a while", evidence->proteins.size(), opt.evidence.c_str(),
-                 opt.extended ? "aligning them to every sequence" : "building their dictionary");
+                 "aligning them to every sequence");
         }
-        if (opt.extended) evidence->aligner = extended::prepare_proteins(evidence->proteins);
+        evidence->aligner = extended::prepare_proteins(evidence->proteins);
     }
     if (!opt.hints.empty()) {
         extended::HintsFileReport report;
@@ -33,11 +34,23 @@ int read_evidence(const BatchOptions& opt, Evidence* evidence) {
     return BATCH_OK;
 }
 
-int write_evidence_dictionary(const Evidence& evidence, const std::filesystem::path& path) {
-    std::vector<std::string> residues;
-    residues.reserve(evidence.proteins.size());
-    for (const auto& p : evidence.proteins) residues.push_back(p.residues);
-    const hexamer::Bits dict = dictbuild::build_from_proteins(residues, dictbuild::kEvidenceNeighbours);
+int write_evidence_dictionary(const BatchOptions& opt, const Evidence& evidence, const BatchInputs& inputs,
+                              const std::vector<Record>& entries, const std::filesystem::path& path) {
+    hexamer::Bits dict = app::proteins_dictionary(evidence.proteins);
+    long records = 0;
+    std::vector<long> unmatched(evidence.proteins.size(), 0);  // records in which each protein matched nothing
+    int status = read_analysed_records(opt, inputs, entries, [&](const std::string& letters) {
+        extended::AlignReport report;
+        app::add_aligned_words(dict, letters, evidence.aligner, &report);
+        ++records;
+        for (std::size_t p : report.unmatched) ++unmatched[p];
+    });
+    if (status != BATCH_OK) return status;
+    const long nowhere = std::count(unmatched.begin(), unmatched.end(), records);
+    if (records > 0 && nowhere > 0) {
+        warn(opt, "--evidence %s: %ld of %zu proteins matched nothing", opt.evidence.c_str(), nowhere,
+             evidence.proteins.size());
+    }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(dict.data(), 1, dict.size(), f) == dict.size();
     if (f && std::fclose(f) != 0) ok = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/inputs.h"
 #include "batch/options.h"
 #include "extended/hints.h"
 #include "extended/protein_align.h"
@@ -25,9 +26,13 @@ struct Evidence {
 // cannot be read, holds no protein, looks like DNA or breaks the GFF layout.
 int read_evidence(const BatchOptions& opt, Evidence* evidence);
 
-// The dictionary of the proteins (as `orvellacite-mkdict --method seen
-// --neighbours 84` makes it) written to `path`. Returns an exit status.
-int write_evidence_dictionary(const Evidence& evidence, const std::filesystem::path& path);
+// The faithful pass's dictionary of the run written to `path`: the
+// proteins' one with the words of every record the run analyses where the
+// proteins align (see app/evidencedict.h; as `orvellacite-mkdict --method
+// seen --neighbours 84 --aligned-to` those records makes it). Warns about
+// proteins that matched no record. Returns an exit status.
+int write_evidence_dictionary(const BatchOptions& opt, const Evidence& evidence, const BatchInputs& inputs,
+                              const std::vector<Record>& entries, const std::filesystem::path& path);
 
 // The hints of a chunk of `letters` starting after `offset` letters of
 // record `seqid`: the --hints lines wholly inside it and the proteins

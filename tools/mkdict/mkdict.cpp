@@ -22,6 +22,8 @@
 #include "analysis/hexamer_bits.h"
 #include "analysis/dictbuild.h"
 #include "analysis/neighbours.h"
+#include "app/evidencedict.h"
+#include "extended/protein_align.h"
 #include "sequence/flatfile.h"
 #include "sequence/translate.h"
 
@@ -63,6 +65,14 @@ const char* kHelp =
     "                    (ranked by the product of the two). A dictionary of\n"
     "                    related proteins then also finds their genes' hexamers\n"
     "                    after a substitution or two.\n"
+    "  --aligned-to FILE seen/union (may repeat): also set the hexamers of the\n"
+    "                    sequences of FILE (FASTA, GenBank or EMBL, gzip\n"
+    "                    accepted; every record) inside the coding segments the\n"
+    "                    proteins align to, in the aligned frame, on the aligned\n"
+    "                    strand: the substitutions the genes there really hold.\n"
+    "                    With --method seen --neighbours 84, the dictionary\n"
+    "                    orvellacite-batch --evidence PROTEINS builds for a run\n"
+    "                    on those records.\n"
     "\n"
     "Options:\n"
     "  --out FILE            the dictionary to write (required)\n"
@@ -126,6 +136,7 @@ struct Options {
     double min_score = 0;      // seen: keep only hexamers scoring at least this
     double min_ratio = -1;     // seen: negative: off
     int neighbours = 0;        // variants set per kept hexamer
+    std::vector<std::string> aligned_to;  // sequences whose aligned words are set
 };
 
 // 0 on success, 2 on a usage error (message printed), -1 after --help.
@@ -176,6 +187,9 @@ int parse_options(int argc, char** argv, Options& o) {
             if (!args.number(0, 1e6, o.min_ratio)) return 2;
         } else if (a == "--neighbours") {
             if (!args.integer(0, neighbours::kMaxVariants, o.neighbours)) return 2;
+        } else if (a == "--aligned-to") {
+            if (!args.value(v)) return 2;
+            o.aligned_to.push_back(v);
         } else if (a == "--drop-similar") {
             if (!args.number(0, 1, o.drop_similar)) return 2;
         } else if (!a.empty() && a[0] == '-') {
@@ -207,6 +221,14 @@ int parse_options(int argc, char** argv, Options& o) {
     }
     if (o.neighbours > 0 && o.method == Method::score) {
         std::fprintf(stderr, "orvellacite-mkdict: --neighbours needs the seen hexamers (--method seen or union)\n");
+        return 2;
+    }
+    if (!o.aligned_to.empty() && o.method == Method::score) {
+        std::fprintf(stderr, "orvellacite-mkdict: --aligned-to needs proteins to align (--method seen or union)\n");
+        return 2;
+    }
+    if (!o.aligned_to.empty() && !o.holdout.empty()) {
+        std::fprintf(stderr, "orvellacite-mkdict: --aligned-to aligns every protein given: not with --holdout\n");
         return 2;
     }
     if (o.fill < 0) o.fill = o.method == Method::score ? 0.2 : 0;
@@ -542,6 +564,46 @@ void report_hits(const ProteinStats& st, const hexamer::Bits& dict, const neighb
                      "but the dictionary is made from protein sequences\n", tool, dna, letters);
 }
 
+// --aligned-to: sets the words of the sequences where the proteins align
+// to them, as a run with the proteins as evidence does. False after a
+// message when a file cannot be read.
+bool add_aligned_words(const Options& o, hexamer::Bits& dict) {
+    std::vector<extended::ProteinRecord> proteins;
+    std::string error;
+    for (const auto& path : o.proteins)
+        if (!extended::read_protein_fasta(path, proteins, error)) {
+            std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
+            return false;
+        }
+    const extended::PreparedProteins aligner = extended::prepare_proteins(proteins);
+    long records = 0;
+    std::size_t added = 0;
+    std::vector<long> unmatched(proteins.size(), 0);  // records in which each protein matched nothing
+    for (const auto& path : o.aligned_to) {
+        std::string text;
+        std::vector<flatfile::Record> read;
+        flatfile::Error e;
+        if (!flatfile::read_file(path, &text, &error)) {
+            std::fprintf(stderr, "orvellacite-mkdict: %s\n", error.c_str());
+            return false;
+        }
+        if (!flatfile::read_records(text, true, &read, &e)) {
+            std::fprintf(stderr, "orvellacite-mkdict: %s:%ld: %s\n", path.c_str(), e.line, e.message.c_str());
+            return false;
+        }
+        for (const flatfile::Record& r : read) {
+            extended::AlignReport report;
+            added += app::add_aligned_words(dict, r.letters, aligner, &report);
+            ++records;
+            for (std::size_t p : report.unmatched) ++unmatched[p];
+        }
+    }
+    const long nowhere = records > 0 ? std::count(unmatched.begin(), unmatched.end(), records) : 0;
+    std::printf("aligned to %ld sequence record(s): %ld of %zu proteins matched, %zu words added\n", records,
+                static_cast<long>(proteins.size()) - nowhere, proteins.size(), added);
+    return true;
+}
+
 int run(const Options& o) {
     annotated::Holdout holdout;
     std::string error;
@@ -671,6 +733,7 @@ int run(const Options& o) {
                         hexamer::count_bits(dict) - seen_set, o.neighbours);
         }
     }
+    if (!o.aligned_to.empty() && !add_aligned_words(o, dict)) return 1;
     if (!score.empty()) {
         std::size_t target = static_cast<std::size_t>(o.fill * static_cast<double>(hexamer::kAminoHexamers) + 0.5);
         std::size_t have = hexamer::count_bits(dict);
