@@ -46,7 +46,7 @@ hexamer::Bits build_from_proteins(const std::vector<std::string>& proteins, int 
 
 std::size_t add_segment_words(hexamer::Bits& dict, const std::string& letters,
                               const std::vector<CodingSegment>& segments) {
-    const std::size_t before = hexamer::count_bits(dict);
+    std::size_t added = 0;
     const long n = static_cast<long>(letters.size());
     std::string reverse;
     const auto& groups = hexamer::group_table();
@@ -62,10 +62,15 @@ std::size_t add_segment_words(hexamer::Bits& dict, const std::string& letters,
         for (long p = from; p + 3 <= to; p += 3)
             codes.push_back(groups[static_cast<unsigned char>(translate_codon(strand.data() + p))]);
         for_each_run(codes, [&](const std::uint8_t* c, std::size_t len) {
-            for (std::size_t k = 0; k + 6 <= len; ++k) hexamer::set(dict, hexamer::index_of(c + k));
+            for (std::size_t k = 0; k + 6 <= len; ++k) {
+                const std::uint32_t h = hexamer::index_of(c + k);
+                if (hexamer::test(dict, h)) continue;
+                hexamer::set(dict, h);
+                ++added;
+            }
         });
     }
-    return hexamer::count_bits(dict) - before;
+    return added;
 }
 
 }  // namespace dictbuild
