@@ -17,8 +17,8 @@ int read_evidence(const BatchOptions& opt, Evidence* evidence) {
             return BATCH_USAGE_ERROR;
         }
         if (evidence->proteins.size() > 5000) {
-            warn(opt, "%zu proteins in %s: %s takes a while", evidence->proteins.size(), opt.evidence.c_str(),
-                 "aligning them to every sequence");
+            warn(opt, "%zu proteins in %s: aligning them to every sequence takes a while", evidence->proteins.size(),
+                 opt.evidence.c_str());
         }
         evidence->aligner = extended::prepare_proteins(evidence->proteins);
     }
