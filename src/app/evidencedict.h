@@ -4,6 +4,7 @@
 // substitutions the genes there really hold). orvellacite-batch and the
 // program build it for their run, orvellacite-mkdict --aligned-to writes it.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,16 @@ hexamer::Bits proteins_dictionary(const std::vector<extended::ProteinRecord>& pr
 // proteins matched. Returns the bits added.
 std::size_t add_aligned_words(hexamer::Bits& dict, const std::string& letters,
                               const extended::PreparedProteins& proteins, extended::AlignReport* report);
+
+// `dict` in a temporary file that goes when it is closed; null when it
+// cannot be written.
+std::FILE* dictionary_file(const hexamer::Bits& dict);
+
+// Before the passes over the sequence in POS1 (`length` letters): the
+// proteins' dictionary with that sequence's aligned words replaces the open
+// dictionary FRR, so every sequence is analysed with its own words only.
+// False when it cannot be written; the open dictionary then stays.
+bool use_sequence_dictionary(const hexamer::Bits& proteins_dict, const extended::PreparedProteins& aligner,
+                             int length);
 
 }  // namespace app

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/hexamer.h"
 #include "analysis/workspace.h"
 #include "app/bankrun.h"
 #include "app/evidencedict.h"
@@ -15,37 +14,6 @@
 #include "screen/filepick.h"
 
 namespace app {
-
-namespace {
-
-// A dictionary in a temporary file that goes when it is closed; null when
-// it cannot be written.
-std::FILE* dictionary_file(const hexamer::Bits& dict) {
-    std::FILE* f = std::tmpfile();
-    if (f && (std::fwrite(dict.data(), 1, dict.size(), f) != dict.size() || std::fflush(f) != 0)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    if (f) std::rewind(f);
-    return f;
-}
-
-// The evidence dictionary of the sequence in POS1 (`length` letters): the
-// proteins' one with the sequence's words where the proteins align, read
-// by the passes from now on. When it cannot be written the proteins' one stays.
-void use_sequence_dictionary(const hexamer::Bits& proteins_dict, const extended::PreparedProteins& aligner, int length) {
-    hexamer::Bits dict = proteins_dict;
-    extended::AlignReport report;
-    add_aligned_words(dict, std::string(POS1, static_cast<std::size_t>(length > 0 ? length : 0)), aligner, &report);
-    std::FILE* f = dictionary_file(dict);
-    if (!f) return;
-    std::fclose(FRR);
-    FRR = f;
-    // The file may reuse the closed one's address: the frame maps reload.
-    st_forget_dictionary();
-}
-
-}  // namespace
 
 int run_program(const ProgramOptions& options) {
     std::vector<extended::ProteinRecord> proteins;
@@ -87,7 +55,10 @@ int run_program(const ProgramOptions& options) {
     std::function<void(int)> sequence_read;
     if (!options.extended && !proteins.empty()) {
         proteins_dict = proteins_dictionary(proteins);
-        sequence_read = [&](int length) { use_sequence_dictionary(proteins_dict, aligner, length); };
+        sequence_read = [&](int length) {
+            if (!use_sequence_dictionary(proteins_dict, aligner, length))
+                std::fprintf(stderr, "orvellacite: cannot write the evidence dictionary of the sequence; the proteins' one stays\n");
+        };
         hooks.sequence_read = sequence_read;
         dictionary = dictionary_file(proteins_dict);
         if (!dictionary) {

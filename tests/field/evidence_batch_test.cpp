@@ -168,41 +168,42 @@ TEST(EvidenceBatch, HintsFromGff3FindTheAnnotatedGene) {
     EXPECT_EQ(f.outputs(), one);
 }
 
-TEST(EvidenceBatch, FaithfulPassReadsTheDictionaryOfTheProteinsAndTheirAlignedWords) {
+TEST(EvidenceBatch, FaithfulPassReadsTheDictionaryOfTheProteinsAndEachSequencesAlignedWords) {
     Fixture f;
     f.d.write("proteins.fa", ">ddah_protein\n" + diverged(ddah_protein()) + "\n>nowhere\n" + std::string(80, 'W') + "\n");
-    std::vector<std::string> common = {"--records", "--gff3", "out.gff3", "--proteins", "out.faa", "--out", "out.res"};
-    auto batch = [&](std::vector<std::string> args) {
+    const std::string genome = read_file(f.d / "genome.fa");
+    f.d.write("ddah.fa", genome.substr(0, genome.find(">svf")));
+    std::vector<std::string> common = {"--gff3", "out.gff3", "--proteins", "out.faa", "--out", "out.res"};
+    auto batch = [&](std::vector<std::string> args, const std::string& input) {
         args.insert(args.begin(), common.begin(), common.end());
-        args.push_back("genome.fa");
+        args.push_back(input);
         Result r = run_batch(args, f.d.path);
         EXPECT_EQ(r.status, 0) << r.err;
-        return std::make_pair(f.outputs(), r.err);
+        return f.outputs();
     };
-    const std::string bundled = batch({"--data", DATA.string()}).first;
-    const auto [evidence, told] = batch({"--data", DATA.string(), "--evidence", "proteins.fa"});
+    const std::string bundled = batch({"--data", DATA.string()}, "ddah.fa");
+    const std::string evidence = batch({"--data", DATA.string(), "--evidence", "proteins.fa"}, "ddah.fa");
     EXPECT_NE(evidence, bundled);
-    EXPECT_NE(told.find("--evidence proteins.fa: 1 of 2 proteins matched nothing"), std::string::npos) << told;
-    EXPECT_EQ(batch({"--data", DATA.string(), "--evidence", "proteins.fa", "--jobs", "4"}).first, evidence);
-    // The same as a run on mkdict's dictionary of the same proteins aligned to the same records.
+    // The same as a run on mkdict's dictionary of the same proteins aligned to the same sequence.
     fs::create_directories(f.d / "dict");
     for (const char* m : {"accep.mat", "donor.mat"}) fs::copy_file(DATA / m, f.d / "dict" / m);
     Result made = run(fs::path(ORV_BIN_DIR) / "orvellacite-mkdict",
-                      {"--method", "seen", "--neighbours", "84", "--aligned-to", "genome.fa", "--out",
+                      {"--method", "seen", "--neighbours", "84", "--aligned-to", "ddah.fa", "--out",
                        "dict/PREP16_6.wrk", "proteins.fa"},
                       f.d.path, {});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_NE(made.out.find("aligned to 2 sequence record(s): 1 of 2 proteins matched"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("aligned to 1 sequence record(s): 1 of 2 proteins matched"), std::string::npos) << made.out;
     EXPECT_EQ(made.out.find(" 0 words added"), std::string::npos) << made.out;
-    EXPECT_EQ(batch({"--data", (f.d / "dict").string()}).first, evidence);
-    // Standard input would be read twice: refused.
-    const std::string piped = (fs::path(ORV_BIN_DIR) / "orvellacite-batch").string() + " --data " + DATA.string() +
-                              " --evidence proteins.fa --out out.res";
-    for (const char* records : {"", " --records"}) {
-        Result r = run("/bin/sh", {"-c", piped + records + " - < genome.fa"}, f.d.path, {});
-        EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find("standard input can be read only once"), std::string::npos) << r.err;
-    }
+    EXPECT_EQ(batch({"--data", (f.d / "dict").string()}, "ddah.fa"), evidence);
+    // Each record gets its own words: the same at any number of jobs, and from standard input.
+    const std::string records = batch({"--records", "--data", DATA.string(), "--evidence", "proteins.fa"}, "genome.fa");
+    EXPECT_EQ(batch({"--records", "--data", DATA.string(), "--evidence", "proteins.fa", "--jobs", "4"}, "genome.fa"),
+              records);
+    const std::string models = read_file(f.d / "out.gff3") + read_file(f.d / "out.faa");
+    const std::string piped = (fs::path(ORV_BIN_DIR) / "orvellacite-batch").string() + " --records --data " +
+                              DATA.string() + " --evidence proteins.fa --out out.res --gff3 out.gff3 --proteins out.faa - < genome.fa";
+    ASSERT_EQ(run("/bin/sh", {"-c", piped}, f.d.path, {}).status, 0);
+    EXPECT_EQ(read_file(f.d / "out.gff3") + read_file(f.d / "out.faa"), models);
 }
 
 TEST(EvidenceBatch, BadEvidenceIsTold) {

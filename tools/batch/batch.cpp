@@ -155,15 +155,15 @@ int run_batch(const BatchOptions& opt) {
 
     WorkFolder work;
     if (int status = work.make()) return status;
-    std::vector<Record> entries;
-    if (int status = read_entries(opt, &entries)) return status;
     BatchOptions run_opt = opt;
     if (!opt.extended && !opt.evidence.empty()) {
         run_opt.dictionary = (work.path / "PREP16_6.wrk").string();
-        if (int status = write_evidence_dictionary(opt, evidence, inputs, entries, run_opt.dictionary)) return status;
+        if (int status = write_evidence_dictionary(&evidence, run_opt.dictionary)) return status;
     }
     OutputFiles outputs;
     if (int status = open_outputs(opt, &outputs)) return status;
+    std::vector<Record> entries;
+    if (int status = read_entries(opt, &entries)) return status;
 
     // The extended analysis writes worker folder 0's parts in place of the workers.
     if (opt.extended) {
@@ -178,7 +178,9 @@ int run_batch(const BatchOptions& opt) {
     graphdriver = 0;
     ini_okno();
     // The inputs are read and handed out as they come, one batch at a time.
-    Dispatcher workers(run_opt, job_count(opt), work.path);
+    // With faithful --evidence each sequence gets its own aligned words.
+    const Evidence* sequence_words = opt.evidence.empty() ? nullptr : &evidence;
+    Dispatcher workers(run_opt, job_count(opt), work.path, sequence_words);
     int status = workers.start();
     if (status == BATCH_OK) {
         status = stream_inputs(opt, work.path / "R", &inputs, &entries,

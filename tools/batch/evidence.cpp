@@ -1,6 +1,5 @@
 #include "batch/evidence.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "app/evidencedict.h"
@@ -34,23 +33,9 @@ int read_evidence(const BatchOptions& opt, Evidence* evidence) {
     return BATCH_OK;
 }
 
-int write_evidence_dictionary(const BatchOptions& opt, const Evidence& evidence, const BatchInputs& inputs,
-                              const std::vector<Record>& entries, const std::filesystem::path& path) {
-    hexamer::Bits dict = app::proteins_dictionary(evidence.proteins);
-    long records = 0;
-    std::vector<long> unmatched(evidence.proteins.size(), 0);  // records in which each protein matched nothing
-    int status = read_analysed_records(opt, inputs, entries, [&](const std::string& letters) {
-        extended::AlignReport report;
-        app::add_aligned_words(dict, letters, evidence.aligner, &report);
-        ++records;
-        for (std::size_t p : report.unmatched) ++unmatched[p];
-    });
-    if (status != BATCH_OK) return status;
-    const long nowhere = std::count(unmatched.begin(), unmatched.end(), records);
-    if (records > 0 && nowhere > 0) {
-        warn(opt, "--evidence %s: %ld of %zu proteins matched nothing", opt.evidence.c_str(), nowhere,
-             evidence.proteins.size());
-    }
+int write_evidence_dictionary(Evidence* evidence, const std::filesystem::path& path) {
+    evidence->dictionary = app::proteins_dictionary(evidence->proteins);
+    const hexamer::Bits& dict = evidence->dictionary;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(dict.data(), 1, dict.size(), f) == dict.size();
     if (f && std::fclose(f) != 0) ok = false;

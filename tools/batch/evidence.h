@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/inputs.h"
+#include "analysis/hexamer_bits.h"
 #include "batch/options.h"
 #include "extended/hints.h"
 #include "extended/protein_align.h"
@@ -19,6 +19,7 @@ struct Evidence {
     extended::PreparedProteins aligner;                 // the same, seeds indexed once
     std::map<std::string, extended::Hints> by_seqid;    // --hints
     long hint_lines = 0;                                // hints read from --hints
+    hexamer::Bits dictionary;                           // the proteins' one, without --extended
     bool any() const { return !proteins.empty() || !by_seqid.empty(); }
 };
 
@@ -26,13 +27,11 @@ struct Evidence {
 // cannot be read, holds no protein, looks like DNA or breaks the GFF layout.
 int read_evidence(const BatchOptions& opt, Evidence* evidence);
 
-// The faithful pass's dictionary of the run written to `path`: the
-// proteins' one with the words of every record the run analyses where the
-// proteins align (see app/evidencedict.h; as `orvellacite-mkdict --method
-// seen --neighbours 84 --aligned-to` those records makes it). Warns about
-// proteins that matched no record. Returns an exit status.
-int write_evidence_dictionary(const BatchOptions& opt, const Evidence& evidence, const BatchInputs& inputs,
-                              const std::vector<Record>& entries, const std::filesystem::path& path);
+// The proteins' dictionary (as `orvellacite-mkdict --method seen
+// --neighbours 84` makes it) written to `path`, which the workers open;
+// before the passes of each sequence they add its aligned words
+// (app/evidencedict.h). Returns an exit status.
+int write_evidence_dictionary(Evidence* evidence, const std::filesystem::path& path);
 
 // The hints of a chunk of `letters` starting after `offset` letters of
 // record `seqid`: the --hints lines wholly inside it and the proteins

@@ -245,42 +245,9 @@ private:
     std::string error_;
 };
 
-// Every record of a source whole, one at a time, for `use`.
-class WholeRecords : public flatfile::RecordStream::Sink {
-public:
-    explicit WholeRecords(const UseRecord& use) : use_(use) {}
-
-    bool letters(std::size_t index, const flatfile::Record&, const std::string& piece) override {
-        if (index != index_) letters_.clear();
-        index_ = index;
-        letters_ += piece;
-        return true;
-    }
-    bool record(std::size_t index, flatfile::Record&&) override {
-        if (index != index_) letters_.clear();
-        use_(letters_);
-        letters_.clear();
-        index_ = std::numeric_limits<std::size_t>::max();
-        return true;
-    }
-
-    // What the reader of the run's windows has and this one needs not.
-    void start_source(const std::string&, const std::string&) {}
-    void end_source() const {}
-    int status() const { return BATCH_OK; }
-    const std::string& error() const { return no_error_; }
-
-private:
-    const UseRecord& use_;
-    const std::string no_error_;
-    std::size_t index_ = std::numeric_limits<std::size_t>::max();
-    std::string letters_;
-};
-
 // The text of an input, plain or gzip-compressed (zlib reads a plain file as
 // it is), fed to the reader of its records.
-template <class Windows>
-int stream_file(const BatchInput& file, Windows* windows) {
+int stream_file(const BatchInput& file, RecordWindows* windows) {
     errno = 0;
     gzFile in = file.fd >= 0 ? gzdopen(file.fd, "rb") : gzopen(file.host.c_str(), "rb");
     if (!in || (file.fd < 0 && !fs::is_regular_file(file.host))) {
@@ -485,34 +452,6 @@ int read_entries(const BatchOptions& opt, std::vector<Record>* entries) {
         // A missing bank is a missing data file; the list is an input.
         return error.rfind("no bank", 0) == 0 ? BATCH_DATA_ERROR : BATCH_USAGE_ERROR;
     }
-    return BATCH_OK;
-}
-
-int read_analysed_records(const BatchOptions& opt, const BatchInputs& inputs, const std::vector<Record>& entries,
-                          const UseRecord& use) {
-    for (const BatchInput& file : inputs.files) {
-        if (!file.regular) {
-            cli::error(TOOL, "%s: --evidence without --extended reads the sequences twice (to align the proteins "
-                       "before the run), and %s can be read only once: give a file",
-                       file.given.c_str(), file.given == "-" ? "standard input" : "a pipe");
-            return BATCH_USAGE_ERROR;
-        }
-    }
-    for (const BatchInput& file : inputs.files) {
-        if (records_mode(opt)) {
-            WholeRecords records(use);
-            if (int status = stream_file(file, &records)) return status;
-            continue;
-        }
-        // The first record, when the records reader knows the text; the pass reads the file itself.
-        std::string text, error;
-        std::vector<Record> records;
-        if (flatfile::read_file(file.host.string(), &text, &error) && readable_kind(text_kind(text)) &&
-            read_records(text, &records, &error) && !records.empty()) {
-            use(records.front().letters);
-        }
-    }
-    for (const Record& entry : entries) use(entry.letters);
     return BATCH_OK;
 }
 

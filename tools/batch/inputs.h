@@ -79,15 +79,6 @@ using TakeInput = std::function<int(BatchInput&&)>;
 int stream_inputs(const BatchOptions& opt, const std::filesystem::path& dir, BatchInputs* inputs,
                   std::vector<Record>* entries, const TakeInput& take);
 
-// Calls `use` with the letters of every record the run analyses, before the
-// run: each file's first record (when the records reader knows its text), or
-// with records_mode every record of the files; then each of `entries`. An
-// input that is no regular file (standard input, a pipe) can be read only
-// once: refused. Returns an exit status; errors are reported on standard error.
-using UseRecord = std::function<void(const std::string& letters)>;
-int read_analysed_records(const BatchOptions& opt, const BatchInputs& inputs, const std::vector<Record>& entries,
-                          const UseRecord& use);
-
 // The bank entries of the entry list, read through the platform layer
 // (which they set up anew), so before the run sets it up for the passes.
 // Returns an exit status; errors are reported on standard error.

@@ -14,6 +14,7 @@
 
 #include "analysis/hexamer.h"
 #include "analysis/workspace.h"
+#include "app/evidencedict.h"
 #include "app/startup.h"
 #include "app/userrun.h"
 #include "batch/outputs.h"
@@ -65,7 +66,7 @@ std::string batch_name(size_t n) { return "B" + std::to_string(n); }
 // user-sequence run's FWRITE) and the output parts, in the batch's folder.
 class Worker {
 public:
-    Worker(const BatchOptions& opt, int k, const fs::path& work)
+    Worker(const BatchOptions& opt, int k, const fs::path& work, const Evidence* evidence)
         : opt_(opt),
           work_(work),
           host_dir_(worker_folder(work, k)),
@@ -73,6 +74,12 @@ public:
           progress_(show_progress(opt)) {
         hooks_.after_pass = [this](const app::PassInfo& pass) { after_pass(pass); };
         hooks_.direct_only = opt_.direct_only;
+        if (evidence) {
+            hooks_.sequence_read = [evidence](int length) {
+                if (!app::use_sequence_dictionary(evidence->dictionary, evidence->aligner, length))
+                    cli::error(TOOL, "cannot write the evidence dictionary of a sequence; the proteins' one stays");
+            };
+        }
     }
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -289,8 +296,9 @@ bool read_all(int fd, char* p, size_t n) {
 }
 
 // A worker process: tells it is idle, takes a batch, until the pipe ends.
-int worker_process(const BatchOptions& opt, int k, const fs::path& work, int from_parent, int ready) {
-    Worker worker(opt, k, work);
+int worker_process(const BatchOptions& opt, int k, const fs::path& work, const Evidence* evidence, int from_parent,
+                   int ready) {
+    Worker worker(opt, k, work, evidence);
     int status = worker.open();
     const unsigned char me = static_cast<unsigned char>(k);
     while (status == BATCH_OK && write_all(ready, reinterpret_cast<const char*>(&me), 1)) {
@@ -374,10 +382,11 @@ void progress_line(size_t done, size_t total) {
 
 struct Dispatcher::Local {
     Worker worker;
-    Local(const BatchOptions& opt, const fs::path& work) : worker(opt, 0, work) {}
+    Local(const BatchOptions& opt, const fs::path& work, const Evidence* evidence) : worker(opt, 0, work, evidence) {}
 };
 
-Dispatcher::Dispatcher(const BatchOptions& opt, int jobs, const fs::path& work) : opt_(opt), jobs_(jobs), work_(work) {}
+Dispatcher::Dispatcher(const BatchOptions& opt, int jobs, const fs::path& work, const Evidence* evidence)
+    : opt_(opt), jobs_(jobs), evidence_(evidence), work_(work) {}
 
 Dispatcher::~Dispatcher() {
     if (local_) local_->worker.close();
@@ -388,7 +397,7 @@ Dispatcher::~Dispatcher() {
 
 int Dispatcher::start() {
     if (jobs_ <= 1) {
-        local_ = new Local(opt_, work_);
+        local_ = new Local(opt_, work_, evidence_);
         return status_ = local_->worker.open();
     }
     int ready[2];
@@ -414,7 +423,7 @@ int Dispatcher::start() {
             ::close(ready[0]);
             ::close(to[1]);
             for (int fd : to_worker_) ::close(fd);
-            int s = worker_process(opt_, k, work_, to[0], ready[1]);
+            int s = worker_process(opt_, k, work_, evidence_, to[0], ready[1]);
             std::fflush(nullptr);
             _exit(s);
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/evidence.h"
 #include "batch/inputs.h"
 #include "batch/options.h"
 
@@ -47,7 +48,9 @@ std::string screenshot_name(const std::string& name, std::set<std::string>* used
 // number of jobs. Only the batch being handed out is held in memory.
 class Dispatcher {
 public:
-    Dispatcher(const BatchOptions& opt, int jobs, const std::filesystem::path& work);
+    // With `evidence`, each sequence's passes read the proteins' dictionary
+    // with that sequence's aligned words.
+    Dispatcher(const BatchOptions& opt, int jobs, const std::filesystem::path& work, const Evidence* evidence);
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
@@ -66,6 +69,7 @@ private:
     int hand_out();
     const BatchOptions& opt_;
     int jobs_;
+    const Evidence* evidence_;
     std::filesystem::path work_;
     std::vector<BatchInput> batch_;
     long batch_letters_ = 0;
