@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/dos.h"
@@ -24,6 +25,7 @@ namespace {
 struct DriveMap {
     std::string roots[26];
     int current = 2;
+    std::map<std::string, MappedFile> files;  // by mapped_key
 };
 
 DriveMap make_default_map() {
@@ -102,6 +104,13 @@ bool creatable_name(const std::string& name) {
         if (c < 32 || c == 127 || std::strchr("\"*?<>|:/\\", c)) return false;
     }
     return true;
+}
+
+// A mapped path as it is looked up: upper case, backslashes.
+std::string mapped_key(const char* path) {
+    std::string key = path;
+    for (char& c : key) c = c == '/' ? '\\' : upper(c);
+    return key;
 }
 
 bool is_dir(const std::string& host) {
@@ -253,9 +262,26 @@ bool resolve_file(const char* path, bool create, std::string* host) {
     return true;
 }
 
+const MappedFile* mapped_file(const char* path) {
+    const auto& files = drive_map().files;
+    if (!path || files.empty()) return nullptr;
+    auto it = files.find(mapped_key(path));
+    return it == files.end() ? nullptr : &it->second;
+}
+
 }  // namespace dos::paths
 
 int dos::getdisk() { return paths::drive_map().current; }
+
+void dos::map_file(const char* path, const std::string& host) {
+    paths::drive_map().files[paths::mapped_key(path)] = {host, nullptr};
+}
+
+void dos::hold_file(const char* path, std::string held) {
+    paths::drive_map().files[paths::mapped_key(path)] = {"", std::make_shared<const std::string>(std::move(held))};
+}
+
+void dos::unmap_file(const char* path) { paths::drive_map().files.erase(paths::mapped_key(path)); }
 
 namespace platform::internal {
 
@@ -264,6 +290,7 @@ void dos_reset(const std::string (&drives)[26], char current_drive) {
     for (int i = 0; i < 26; ++i) map.roots[i] = drives[i];
     char c = dos::paths::upper(current_drive);
     map.current = (c >= 'A' && c <= 'Z') ? c - 'A' : 2;
+    map.files.clear();
 }
 
 }  // namespace platform::internal

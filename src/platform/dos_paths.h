@@ -3,6 +3,7 @@
 // names. Not for the system's own code, which calls dos.h.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,13 @@ bool resolve_dir(const DosPath& dp, size_t count, std::string* host);
 // Host path of a DOS file path: an existing file, or (when `create`) a new
 // name in an existing folder.
 bool resolve_file(const char* path, bool create, std::string* host);
+
+// A path given to map_file or hold_file: the host file, or the bytes held.
+struct MappedFile {
+    std::string host;
+    std::shared_ptr<const std::string> held;  // null when mapped to a host file
+};
+// The mapping of `path`, or null when it has none.
+const MappedFile* mapped_file(const char* path);
 
 }  // namespace dos::paths

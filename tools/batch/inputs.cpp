@@ -353,20 +353,17 @@ TextKind text_kind(const std::string& text) {
     return TextKind::plain;
 }
 
-bool write_sequence_file(const fs::path& path, const std::string& name, const std::string& letters) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+std::string sequence_file_text(const std::string& name, const std::string& letters) {
     // The context word FIL makes the reader take the title as the name line
     // whatever the name holds (a name of few alphabet letters would read as
     // sequence).
-    std::fprintf(f, ">%s FILE\n", name.c_str());
-    std::string line;
+    std::string text = std::string(">") + name.c_str() + " FILE\n";
+    text.reserve(text.size() + letters.size() + letters.size() / 60 + 1);
     for (size_t i = 0; i < letters.size(); i += 60) {
-        line.clear();
-        for (size_t j = i; j < i + 60 && j < letters.size(); j++) line.push_back(reader_letter(letters[j]));
-        std::fprintf(f, "%s\n", line.c_str());
+        for (size_t j = i; j < i + 60 && j < letters.size(); j++) text.push_back(reader_letter(letters[j]));
+        text.push_back('\n');
     }
-    return std::fclose(f) == 0;
+    return text;
 }
 
 std::string plain_input_warning(const std::string& file, const std::string& bytes) {

@@ -84,7 +84,8 @@ int stream_inputs(const BatchOptions& opt, const std::filesystem::path& dir, Bat
 // Returns an exit status; errors are reported on standard error.
 int read_entries(const BatchOptions& opt, std::vector<Record>* entries);
 
-// The letters as a sequence file the user-sequence run reads, titled `name`.
-bool write_sequence_file(const std::filesystem::path& path, const std::string& name, const std::string& letters);
+// The letters as the text of a sequence file the user-sequence run reads,
+// titled `name`.
+std::string sequence_file_text(const std::string& name, const std::string& letters);
 
 }  // namespace batch

@@ -32,6 +32,8 @@ namespace batch {
 namespace {
 
 constexpr char WORK_DRIVE = 'Z';
+// The name under which each input is handed to the user-sequence run.
+constexpr const char* INPUT_PATH = "Z:\\IN.SEQ";
 
 std::string worker_name(int k) { return "W" + std::to_string(k); }
 
@@ -65,12 +67,8 @@ std::string batch_name(size_t n) { return "B" + std::to_string(n); }
 // user-sequence run's FWRITE) and the output parts, in the batch's folder.
 class Worker {
 public:
-    Worker(const BatchOptions& opt, int k, const fs::path& work)
-        : opt_(opt),
-          work_(work),
-          host_dir_(worker_folder(work, k)),
-          dos_dir_(std::string(1, WORK_DRIVE) + ":\\" + worker_name(k) + "\\"),
-          progress_(show_progress(opt)) {
+    Worker(const BatchOptions& opt, const fs::path& work)
+        : opt_(opt), work_(work), progress_(show_progress(opt)) {
         hooks_.after_pass = [this](const app::PassInfo& pass) { after_pass(pass); };
         hooks_.direct_only = opt_.direct_only;
     }
@@ -79,8 +77,6 @@ public:
 
     // The dictionary the passes read.
     int open() {
-        std::error_code ec;
-        fs::create_directory(host_dir_, ec);
         FRR = open_batch_dictionary(opt_);
         if (!FRR) {
             cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk");
@@ -120,33 +116,27 @@ private:
         return BATCH_OK;
     }
 
-    // The passes over one input: a window's letters written as IN.SEQ of the
-    // worker folder just before them and removed after, or a file linked
-    // there.
+    // The passes over one input, handed to them as INPUT_PATH: a window's
+    // letters as a sequence file held in memory, or the file itself.
     int analyse(const BatchInput& input, size_t index) {
         current_ = &input;
         if (progress_) {
             progress_line(index + 1, 0);
             progress_shown_ = true;
         }
-        const fs::path seq = host_dir_ / "IN.SEQ";
-        std::error_code ec;
-        fs::remove(seq, ec);
-        bool ready;
         if (input.host.empty()) {
-            ready = write_sequence_file(seq, input.name, input.letters);
+            dos::hold_file(INPUT_PATH, sequence_file_text(input.name, input.letters));
         } else {
-            fs::create_symlink(input.host, seq, ec);
-            ready = !ec;
+            dos::map_file(INPUT_PATH, input.host.string());
         }
         int status = BATCH_OK;
         app::UserRunHooks input_hooks = hooks_;
         input_hooks.direct_cds = input.cds_map;
-        if (!ready || !app::run_user_sequence((dos_dir_ + "IN.SEQ").c_str(), input.name.c_str(), input_hooks)) {
-            cli::error(TOOL, "cannot read %s", input.host.empty() ? seq.c_str() : input.host.c_str());
+        if (!app::run_user_sequence(INPUT_PATH, input.name.c_str(), input_hooks)) {
+            cli::error(TOOL, "cannot read %s", input.host.empty() ? INPUT_PATH : input.host.c_str());
             status = BATCH_USAGE_ERROR;
         }
-        fs::remove(seq, ec);
+        dos::unmap_file(INPUT_PATH);
         if (shot_failed_) status = BATCH_USAGE_ERROR;
         close_okno();
         return status;
@@ -184,8 +174,6 @@ private:
 
     const BatchOptions& opt_;
     fs::path work_;
-    fs::path host_dir_;
-    std::string dos_dir_;  // the worker folder on the work drive
     app::UserRunHooks hooks_;
     OutputParts parts_;
     const BatchInput* current_ = nullptr;  // the input being analysed
@@ -290,7 +278,7 @@ bool read_all(int fd, char* p, size_t n) {
 
 // A worker process: tells it is idle, takes a batch, until the pipe ends.
 int worker_process(const BatchOptions& opt, int k, const fs::path& work, int from_parent, int ready) {
-    Worker worker(opt, k, work);
+    Worker worker(opt, work);
     int status = worker.open();
     const unsigned char me = static_cast<unsigned char>(k);
     while (status == BATCH_OK && write_all(ready, reinterpret_cast<const char*>(&me), 1)) {
@@ -374,7 +362,7 @@ void progress_line(size_t done, size_t total) {
 
 struct Dispatcher::Local {
     Worker worker;
-    Local(const BatchOptions& opt, const fs::path& work) : worker(opt, 0, work) {}
+    Local(const BatchOptions& opt, const fs::path& work) : worker(opt, work) {}
 };
 
 Dispatcher::Dispatcher(const BatchOptions& opt, int jobs, const fs::path& work) : opt_(opt), jobs_(jobs), work_(work) {}
