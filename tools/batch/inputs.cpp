@@ -456,9 +456,10 @@ int stream_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inp
                   const TakeInput& take) {
     std::set<std::string> used;
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    // Inputs read from a pipe become files of the work folder.
-    for (size_t k = 0; k < inputs->files.size(); k++) {
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    // Inputs read from a pipe become files of the work folder (with none,
+    // they stay held).
+    for (size_t k = 0; k < inputs->files.size() && !dir.empty(); k++) {
         BatchInput& file = inputs->files[k];
         if (file.regular || file.fd >= 0) continue;
         file.host = dir / ("IN" + std::to_string(k) + ".SEQ");
