@@ -124,7 +124,7 @@ bool is_dir(const std::string& host) {
 // its DOS name. Dot files count as hidden and are left out. Host names that
 // do not fit 8.3, or whose upper-case form an earlier name already took,
 // get aliases ~1, ~2 ... in that same order.
-std::vector<Entry> list_dir(const std::string& folder) {
+std::vector<Entry> list_dir(const std::string& folder, bool details) {
     std::vector<Entry> entries;
     DIR* d = opendir(folder.c_str());
     if (!d) return entries;
@@ -132,13 +132,20 @@ std::vector<Entry> list_dir(const std::string& folder) {
         if (e->d_name[0] == '.') continue;
         Entry en;
         en.host = e->d_name;
+        if (!details && (e->d_type == DT_REG || e->d_type == DT_DIR)) {
+            // Neither a link nor of unknown type: its status is its type.
+            en.dir = e->d_type == DT_DIR;
+            en.file = e->d_type == DT_REG;
+            entries.push_back(en);
+            continue;
+        }
         std::string full = folder + "/" + en.host;
         struct stat st;
         if (stat(full.c_str(), &st) != 0) continue;
         en.dir = S_ISDIR(st.st_mode);
         en.file = S_ISREG(st.st_mode);
         en.size = st.st_size;
-        en.readonly = en.file && access(full.c_str(), W_OK) != 0;
+        en.readonly = details && en.file && access(full.c_str(), W_OK) != 0;
         entries.push_back(en);
     }
     closedir(d);
@@ -223,7 +230,7 @@ bool resolve_dir(const DosPath& dp, size_t count, std::string* host) {
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
-        std::vector<Entry> entries = list_dir(folder);
+        std::vector<Entry> entries = list_dir(folder, false);
         const Entry* en = find_entry(entries, dp.parts[i]);
         if (!en || !en->dir) {
             errno = ENOENT;
@@ -245,7 +252,7 @@ bool resolve_file(const char* path, bool create, std::string* host) {
     std::string folder;
     if (!resolve_dir(dp, dp.parts.size() - 1, &folder)) return false;
     const std::string& leaf = dp.parts.back();
-    std::vector<Entry> entries = list_dir(folder);
+    std::vector<Entry> entries = list_dir(folder, false);
     if (const Entry* en = find_entry(entries, leaf)) {
         if (en->dir) {
             errno = EISDIR;

@@ -23,7 +23,9 @@ struct Entry {
 
 // The visible entries of a host folder in sorted host-name order, each with
 // its DOS name (8.3, or a NAME~N.EXT alias). Dot files count as hidden.
-std::vector<Entry> list_dir(const std::string& folder);
+// Without `details` the sizes and read-only flags are left out, which
+// spares a file status for every entry whose type the folder tells.
+std::vector<Entry> list_dir(const std::string& folder, bool details = true);
 
 struct DosPath {
     std::string root;                 // host folder of the drive

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -40,13 +41,26 @@ fs::path resolved(const fs::path& path) {
     return ec ? p.lexically_normal() : tidy;
 }
 
+// Host paths with their links followed (see resolved), each worked out once.
+class ResolvedPaths {
+public:
+    const fs::path& of(const std::string& path) {
+        auto it = known_.find(path);
+        if (it == known_.end()) it = known_.emplace(path, resolved(path)).first;
+        return it->second;
+    }
+
+private:
+    std::map<std::string, fs::path> known_;
+};
+
 // Whether two host paths name one file: the same file when both exist,
 // else the same path once links are followed.
-bool same_file(const fs::path& a, const fs::path& b) {
+bool same_file(const std::string& a, const std::string& b, ResolvedPaths* paths) {
     std::error_code ec;
     if (fs::equivalent(a, b, ec)) return true;
-    const fs::path ra = resolved(a);
-    return !ra.empty() && ra == resolved(b);
+    const fs::path& ra = paths->of(a);
+    return !ra.empty() && ra == paths->of(b);
 }
 
 bool is_stdout(const std::string& path) { return path == "-"; }
@@ -213,18 +227,19 @@ int check_outputs(const BatchOptions& opt) {
             if (fs::exists(dir / name)) input_files.push_back((dir / name).string());
         }
     }
+    ResolvedPaths paths;
     for (std::size_t k = 0; k < std::size(outputs); k++) {
         const auto& [option, path] = outputs[k];
         if (path->empty() || is_stdout(*path)) continue;
         for (const std::string& file : input_files) {
-            if (same_file(*path, file)) {
+            if (same_file(*path, file, &paths)) {
                 cli::error(TOOL, "%s %s is the input %s", option, path->c_str(), file.c_str());
                 return BATCH_USAGE_ERROR;
             }
         }
         for (std::size_t j = 0; j < k; j++) {
             const auto& [other_option, other_path] = outputs[j];
-            if (!other_path->empty() && !is_stdout(*other_path) && same_file(*path, *other_path)) {
+            if (!other_path->empty() && !is_stdout(*other_path) && same_file(*path, *other_path, &paths)) {
                 cli::error(TOOL, "%s %s is also %s", option, path->c_str(), other_option);
                 return BATCH_USAGE_ERROR;
             }
