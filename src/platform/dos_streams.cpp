@@ -286,7 +286,9 @@ int memory_close(void* cookie) {
 
 std::FILE* open_held(const std::shared_ptr<const std::string>& held, const OpenMode& m) {
     auto* stream = new MemoryStream;
-    if (m.binary) {
+    // Text without CR or ^Z reads as it is.
+    const bool plain = !std::memchr(held->data(), '\r', held->size()) && !std::memchr(held->data(), 0x1A, held->size());
+    if (m.binary || plain) {
         stream->bytes = held;
     } else {
         TextStream t;

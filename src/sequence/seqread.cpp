@@ -110,8 +110,9 @@ int TEST_CONTEXTS(const char* string) {
         if (!(class_of_char(static_cast<unsigned char>(string[i])) & CH_WORD)) continue;
         for (int w = 0; mas_name_contexts[w]; ++w) {
             const char* word = mas_name_contexts[w];
+            if (word[0] != string[i]) continue;
             const size_t wlen = std::strlen(word);
-            if (word[0] == string[i] && i + wlen <= len && std::memcmp(string + i, word, wlen) == 0) return 1;
+            if (i + wlen <= len && std::memcmp(string + i, word, wlen) == 0) return 1;
         }
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cctype>
@@ -79,8 +80,18 @@ bool looks_like_protein(const std::vector<Record>& records) {
 
 std::string with_file(const std::string& file, const std::string& what) { return file + ": " + what; }
 
-// Letters the sequence reader takes as sequence: others become N.
-char reader_letter(char c) { return std::strchr("ACGTUMRWSYKVHDBXN", c) ? c : 'N'; }
+// Letters the sequence reader takes as sequence: others become N (a NUL
+// stays, as a C string's end).
+constexpr std::array<char, 256> make_reader_letters() {
+    std::array<char, 256> t{};
+    for (char& c : t) c = 'N';
+    for (const char* p = "ACGTUMRWSYKVHDBXN"; *p; ++p) t[static_cast<unsigned char>(*p)] = *p;
+    t[0] = 0;
+    return t;
+}
+constexpr std::array<char, 256> reader_letters = make_reader_letters();
+
+char reader_letter(char c) { return reader_letters[static_cast<unsigned char>(c)]; }
 
 // The windows of the records, cut as their letters are read and handed on
 // in order; with neither --tile nor a short record, the first
