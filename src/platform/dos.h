@@ -21,6 +21,9 @@ std::FILE* fopen(const char* path, const char* mode);
 void map_file(const char* path, const std::string& host);
 void hold_file(const char* path, std::string held);
 void unmap_file(const char* path);
+// Maps `path` to the host file it names now, if any, so that opening it
+// again does not look through its folder again.
+void pin_file(const char* path);
 
 // A DOS stream (text or binary by `mode`, as fopen) on the open host file
 // descriptor `fd`, which it owns from then on. Null on failure (errno set).

@@ -290,6 +290,11 @@ void dos::hold_file(const char* path, std::string held) {
 
 void dos::unmap_file(const char* path) { paths::drive_map().files.erase(paths::mapped_key(path)); }
 
+void dos::pin_file(const char* path) {
+    std::string host;
+    if (paths::resolve_file(path, false, &host)) map_file(path, host);
+}
+
 namespace platform::internal {
 
 void dos_reset(const std::string (&drives)[26], char current_drive) {

@@ -344,6 +344,9 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
     settings.draw = !opt.png_dir.empty();  // no pixels when no screenshot is asked for
     platform::init(settings);
     platform::set_data_dir(opt.data_dir.c_str());
+    // Every pass loads the splice matrices: their names are looked up once.
+    dos::pin_file("accep.mat");
+    dos::pin_file("donor.mat");
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
