@@ -71,24 +71,28 @@ bool write_all(int fd, const char* buf, size_t n) {
 }
 
 void decode(TextStream& t, const char* raw, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        char b = raw[i];
+    size_t i = 0;
+    while (i < n) {
         if (t.pending_cr) {
             t.pending_cr = false;
-            if (b == '\n') {
+            if (raw[i] == '\n') {
                 t.decoded.push_back('\n');
+                ++i;
                 continue;
             }
             t.decoded.push_back('\r');
         }
-        if (b == 0x1A) {
+        // The bytes up to the next CR or ^Z are themselves.
+        size_t end = i;
+        while (end < n && raw[end] != '\r' && raw[end] != 0x1A) ++end;
+        t.decoded.insert(t.decoded.end(), raw + i, raw + end);
+        if (end == n) return;
+        if (raw[end] == 0x1A) {
             t.at_ctrl_z = true;
             return;
         }
-        if (b == '\r')
-            t.pending_cr = true;
-        else
-            t.decoded.push_back(b);
+        t.pending_cr = true;
+        i = end + 1;
     }
 }
 
