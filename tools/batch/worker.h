@@ -1,6 +1,5 @@
-// One worker of the batch run: the user-sequence run of a contiguous share
-// of the inputs, writing its results part and its output parts into its own
-// folder of the work folder.
+// The workers of the batch run: the user-sequence run of each batch of the
+// inputs, writing the batch's results part and output parts (see parts.h).
 #pragma once
 #include <cstdio>
 #include <filesystem>
