@@ -485,7 +485,12 @@ int stream_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inp
     if (!records_mode(opt)) {
         for (BatchInput& file : inputs->files) {
             file.seqid = unique_name(gff3_seqid(file.name), &used);
-            if (int status = take(BatchInput(file))) return status;
+            // Bytes still held go on with the input, not kept twice.
+            std::string held;
+            held.swap(file.held);
+            BatchInput input = file;
+            input.held = std::move(held);
+            if (int status = take(std::move(input))) return status;
         }
         return BATCH_OK;
     }

@@ -84,9 +84,9 @@ bool append_part(std::FILE* out, const PartPlace& place, const char* name) {
     return ok;
 }
 
-// Copies the lines of part `name` of `place` to the end of `out`, each
-// ended by a line feed, with `edit` making each line what is written ("":
-// nothing).
+// Copies the lines of part `name` of `place` to the end of `out`, as
+// `edit` makes each line (given without its line end) into the text
+// written for it ("": nothing).
 bool append_lines(std::FILE* out, const PartPlace& place, const char* name,
                   const std::function<std::string(const std::string&)>& edit) {
     std::FILE* in = open_part(place, name);
