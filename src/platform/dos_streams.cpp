@@ -253,6 +253,9 @@ std::FILE* open_text(int fd, const OpenMode& m) {
     return f;
 }
 
+// The host stdio mode of a binary stream.
+std::string binary_mode(const OpenMode& m) { return std::string(1, m.kind) + (m.update ? "b+" : "b"); }
+
 // A read-only stream over bytes in memory: the held bytes, or for a text
 // stream what a text stream reads from them.
 struct MemoryStream {
@@ -270,8 +273,8 @@ ssize_t memory_read(void* cookie, char* buf, size_t size) {
 
 int memory_seek(void* cookie, off64_t* offset, int whence) {
     auto* m = static_cast<MemoryStream*>(cookie);
-    long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (long long)m->at : (long long)m->bytes->size();
     if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (long long)m->at : (long long)m->bytes->size();
     long long target = base + *offset;
     if (target < 0) {
         errno = EINVAL;
@@ -329,19 +332,24 @@ std::FILE* fopen(const char* path, const char* mode) {
         int fd = ::open(host.c_str(), open_flags(m), 0666);
         return fd < 0 ? nullptr : open_text(fd, m);
     }
-    char hmode[4] = {m.kind, 'b', m.update ? '+' : '\0', '\0'};
-    return std::fopen(host.c_str(), hmode);
+    return std::fopen(host.c_str(), binary_mode(m).c_str());
 }
 
 std::FILE* fdopen(int fd, const char* mode) {
     OpenMode m;
     if (!parse_mode(mode, &m)) {
+        ::close(fd);
         errno = EINVAL;
         return nullptr;
     }
     if (!m.binary) return open_text(fd, m);
-    char hmode[4] = {m.kind, 'b', m.update ? '+' : '\0', '\0'};
-    return ::fdopen(fd, hmode);
+    std::FILE* f = ::fdopen(fd, binary_mode(m).c_str());
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
 }
 
 }  // namespace dos
