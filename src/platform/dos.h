@@ -3,6 +3,7 @@
 // directory; they resolve inside the host folder mapped to their drive.
 #pragma once
 #include <cstdio>
+#include <string>
 #include "types.h"
 
 namespace dos {
@@ -11,6 +12,22 @@ namespace dos {
 // stream is text: CR LF reads as LF, LF writes as CR LF. Null on failure
 // (errno set). Close with std::fclose.
 std::FILE* fopen(const char* path, const char* mode);
+
+// A DOS path that opens, for reading, the host file `host` or the bytes
+// `held` instead of a file of its drive, for a tool that hands the system
+// a file under a fixed name without copying it into a drive's folder. The
+// path is matched in any letter case and with either separator; opening it
+// for writing fails (EACCES). It holds until unmap_file or platform::init.
+void map_file(const char* path, const std::string& host);
+void hold_file(const char* path, std::string held);
+void unmap_file(const char* path);
+// Maps `path` to the host file it names now, if any, so that opening it
+// again does not look through its folder again.
+void pin_file(const char* path);
+
+// A DOS stream (text or binary by `mode`, as fopen) on the open host file
+// descriptor `fd`, which it owns from then on. Null on failure (errno set).
+std::FILE* fdopen(int fd, const char* mode);
 
 // Current drive: 0 for A, 1 for B, 2 for C ...
 int getdisk();

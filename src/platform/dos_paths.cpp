@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/dos.h"
@@ -24,6 +25,7 @@ namespace {
 struct DriveMap {
     std::string roots[26];
     int current = 2;
+    std::map<std::string, MappedFile> files;  // by mapped_key
 };
 
 DriveMap make_default_map() {
@@ -104,6 +106,13 @@ bool creatable_name(const std::string& name) {
     return true;
 }
 
+// A mapped path as it is looked up: upper case, backslashes.
+std::string mapped_key(const char* path) {
+    std::string key = path;
+    for (char& c : key) c = c == '/' ? '\\' : upper(c);
+    return key;
+}
+
 bool is_dir(const std::string& host) {
     struct stat st;
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -115,7 +124,7 @@ bool is_dir(const std::string& host) {
 // its DOS name. Dot files count as hidden and are left out. Host names that
 // do not fit 8.3, or whose upper-case form an earlier name already took,
 // get aliases ~1, ~2 ... in that same order.
-std::vector<Entry> list_dir(const std::string& folder) {
+std::vector<Entry> list_dir(const std::string& folder, bool details) {
     std::vector<Entry> entries;
     DIR* d = opendir(folder.c_str());
     if (!d) return entries;
@@ -123,13 +132,20 @@ std::vector<Entry> list_dir(const std::string& folder) {
         if (e->d_name[0] == '.') continue;
         Entry en;
         en.host = e->d_name;
+        if (!details && (e->d_type == DT_REG || e->d_type == DT_DIR)) {
+            // Neither a link nor of unknown type: its status is its type.
+            en.dir = e->d_type == DT_DIR;
+            en.file = e->d_type == DT_REG;
+            entries.push_back(en);
+            continue;
+        }
         std::string full = folder + "/" + en.host;
         struct stat st;
         if (stat(full.c_str(), &st) != 0) continue;
         en.dir = S_ISDIR(st.st_mode);
         en.file = S_ISREG(st.st_mode);
         en.size = st.st_size;
-        en.readonly = en.file && access(full.c_str(), W_OK) != 0;
+        en.readonly = details && en.file && access(full.c_str(), W_OK) != 0;
         entries.push_back(en);
     }
     closedir(d);
@@ -214,7 +230,7 @@ bool resolve_dir(const DosPath& dp, size_t count, std::string* host) {
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
-        std::vector<Entry> entries = list_dir(folder);
+        std::vector<Entry> entries = list_dir(folder, false);
         const Entry* en = find_entry(entries, dp.parts[i]);
         if (!en || !en->dir) {
             errno = ENOENT;
@@ -236,7 +252,7 @@ bool resolve_file(const char* path, bool create, std::string* host) {
     std::string folder;
     if (!resolve_dir(dp, dp.parts.size() - 1, &folder)) return false;
     const std::string& leaf = dp.parts.back();
-    std::vector<Entry> entries = list_dir(folder);
+    std::vector<Entry> entries = list_dir(folder, false);
     if (const Entry* en = find_entry(entries, leaf)) {
         if (en->dir) {
             errno = EISDIR;
@@ -253,9 +269,31 @@ bool resolve_file(const char* path, bool create, std::string* host) {
     return true;
 }
 
+const MappedFile* mapped_file(const char* path) {
+    const auto& files = drive_map().files;
+    if (!path || files.empty()) return nullptr;
+    auto it = files.find(mapped_key(path));
+    return it == files.end() ? nullptr : &it->second;
+}
+
 }  // namespace dos::paths
 
 int dos::getdisk() { return paths::drive_map().current; }
+
+void dos::map_file(const char* path, const std::string& host) {
+    paths::drive_map().files[paths::mapped_key(path)] = {host, nullptr};
+}
+
+void dos::hold_file(const char* path, std::string held) {
+    paths::drive_map().files[paths::mapped_key(path)] = {"", std::make_shared<const std::string>(std::move(held))};
+}
+
+void dos::unmap_file(const char* path) { paths::drive_map().files.erase(paths::mapped_key(path)); }
+
+void dos::pin_file(const char* path) {
+    std::string host;
+    if (paths::resolve_file(path, false, &host)) map_file(path, host);
+}
 
 namespace platform::internal {
 
@@ -264,6 +302,7 @@ void dos_reset(const std::string (&drives)[26], char current_drive) {
     for (int i = 0; i < 26; ++i) map.roots[i] = drives[i];
     char c = dos::paths::upper(current_drive);
     map.current = (c >= 'A' && c <= 'Z') ? c - 'A' : 2;
+    map.files.clear();
 }
 
 }  // namespace platform::internal

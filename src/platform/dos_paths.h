@@ -3,6 +3,7 @@
 // names. Not for the system's own code, which calls dos.h.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct Entry {
 
 // The visible entries of a host folder in sorted host-name order, each with
 // its DOS name (8.3, or a NAME~N.EXT alias). Dot files count as hidden.
-std::vector<Entry> list_dir(const std::string& folder);
+// Without `details` the sizes and read-only flags are left out, which
+// spares a file status for every entry whose type the folder tells.
+std::vector<Entry> list_dir(const std::string& folder, bool details = true);
 
 struct DosPath {
     std::string root;                 // host folder of the drive
@@ -37,5 +40,13 @@ bool resolve_dir(const DosPath& dp, size_t count, std::string* host);
 // Host path of a DOS file path: an existing file, or (when `create`) a new
 // name in an existing folder.
 bool resolve_file(const char* path, bool create, std::string* host);
+
+// A path given to map_file or hold_file: the host file, or the bytes held.
+struct MappedFile {
+    std::string host;
+    std::shared_ptr<const std::string> held;  // null when mapped to a host file
+};
+// The mapping of `path`, or null when it has none.
+const MappedFile* mapped_file(const char* path);
 
 }  // namespace dos::paths

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,24 +71,28 @@ bool write_all(int fd, const char* buf, size_t n) {
 }
 
 void decode(TextStream& t, const char* raw, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        char b = raw[i];
+    size_t i = 0;
+    while (i < n) {
         if (t.pending_cr) {
             t.pending_cr = false;
-            if (b == '\n') {
+            if (raw[i] == '\n') {
                 t.decoded.push_back('\n');
+                ++i;
                 continue;
             }
             t.decoded.push_back('\r');
         }
-        if (b == 0x1A) {
+        // The bytes up to the next CR or ^Z are themselves.
+        size_t end = i;
+        while (end < n && raw[end] != '\r' && raw[end] != 0x1A) ++end;
+        t.decoded.insert(t.decoded.end(), raw + i, raw + end);
+        if (end == n) return;
+        if (raw[end] == 0x1A) {
             t.at_ctrl_z = true;
             return;
         }
-        if (b == '\r')
-            t.pending_cr = true;
-        else
-            t.decoded.push_back(b);
+        t.pending_cr = true;
+        i = end + 1;
     }
 }
 
@@ -225,13 +230,16 @@ int text_close(void* cookie) {
     return r;
 }
 
-std::FILE* open_text(const std::string& host, const OpenMode& m) {
+int open_flags(const OpenMode& m) {
     int flags = O_CLOEXEC;
     if (m.kind == 'r') flags |= m.update ? O_RDWR : O_RDONLY;
     if (m.kind == 'w') flags |= (m.update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
     if (m.kind == 'a') flags |= (m.update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-    int fd = ::open(host.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    return flags;
+}
+
+// A text stream on `fd`, which it owns (closed also when none is made).
+std::FILE* open_text(int fd, const OpenMode& m) {
     auto* t = new TextStream;
     t->fd = fd;
     if (m.kind == 'a') t->logical = scan_text(fd, LLONG_MAX).logical;
@@ -245,6 +253,62 @@ std::FILE* open_text(const std::string& host, const OpenMode& m) {
     return f;
 }
 
+// The host stdio mode of a binary stream.
+std::string binary_mode(const OpenMode& m) { return std::string(1, m.kind) + (m.update ? "b+" : "b"); }
+
+// A read-only stream over bytes in memory: the held bytes, or for a text
+// stream what a text stream reads from them.
+struct MemoryStream {
+    std::shared_ptr<const std::string> bytes;
+    size_t at = 0;
+};
+
+ssize_t memory_read(void* cookie, char* buf, size_t size) {
+    auto* m = static_cast<MemoryStream*>(cookie);
+    size_t n = std::min(size, m->bytes->size() - m->at);
+    std::memcpy(buf, m->bytes->data() + m->at, n);
+    m->at += n;
+    return ssize_t(n);
+}
+
+int memory_seek(void* cookie, off64_t* offset, int whence) {
+    auto* m = static_cast<MemoryStream*>(cookie);
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (long long)m->at : (long long)m->bytes->size();
+    long long target = base + *offset;
+    if (target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    // As in a file, a position past the end reads nothing.
+    m->at = size_t(std::min<long long>(target, (long long)m->bytes->size()));
+    *offset = target;
+    return 0;
+}
+
+int memory_close(void* cookie) {
+    delete static_cast<MemoryStream*>(cookie);
+    return 0;
+}
+
+std::FILE* open_held(const std::shared_ptr<const std::string>& held, const OpenMode& m) {
+    auto* stream = new MemoryStream;
+    // Text without CR or ^Z reads as it is.
+    const bool plain = !std::memchr(held->data(), '\r', held->size()) && !std::memchr(held->data(), 0x1A, held->size());
+    if (m.binary || plain) {
+        stream->bytes = held;
+    } else {
+        TextStream t;
+        decode(t, held->data(), held->size());
+        if (t.pending_cr) t.decoded.push_back('\r');
+        stream->bytes = std::make_shared<const std::string>(t.decoded.begin(), t.decoded.end());
+    }
+    cookie_io_functions_t io{memory_read, nullptr, memory_seek, memory_close};
+    std::FILE* f = fopencookie(stream, "r", io);
+    if (!f) delete stream;
+    return f;
+}
+
 }  // namespace
 
 std::FILE* fopen(const char* path, const char* mode) {
@@ -254,10 +318,38 @@ std::FILE* fopen(const char* path, const char* mode) {
         return nullptr;
     }
     std::string host;
-    if (!paths::resolve_file(path, m.kind != 'r', &host)) return nullptr;
-    if (!m.binary) return open_text(host, m);
-    char hmode[4] = {m.kind, 'b', m.update ? '+' : '\0', '\0'};
-    return std::fopen(host.c_str(), hmode);
+    if (const paths::MappedFile* mapped = paths::mapped_file(path)) {
+        if (m.kind != 'r' || m.update) {
+            errno = EACCES;
+            return nullptr;
+        }
+        if (mapped->held) return open_held(mapped->held, m);
+        host = mapped->host;
+    } else if (!paths::resolve_file(path, m.kind != 'r', &host)) {
+        return nullptr;
+    }
+    if (!m.binary) {
+        int fd = ::open(host.c_str(), open_flags(m), 0666);
+        return fd < 0 ? nullptr : open_text(fd, m);
+    }
+    return std::fopen(host.c_str(), binary_mode(m).c_str());
+}
+
+std::FILE* fdopen(int fd, const char* mode) {
+    OpenMode m;
+    if (!parse_mode(mode, &m)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (!m.binary) return open_text(fd, m);
+    std::FILE* f = ::fdopen(fd, binary_mode(m).c_str());
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
 }
 
 }  // namespace dos

@@ -24,6 +24,7 @@ struct Video {
     u8 palette[16] = {};     // palette registers: colour index -> DAC register
     u8 dac[256][3] = {};     // 6-bit red, green, blue
     unsigned long changes = 0;  // counts frame buffer and palette changes
+    unsigned long cleared_at = 0;  // `changes` when the frame buffer was last clear
     bool draw = true;           // drawing calls write their pixels
 };
 Video& video();

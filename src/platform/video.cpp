@@ -33,8 +33,12 @@ void video_set_mode(int bios_mode, int width, int height, bool graphics) {
     v.width = width;
     v.height = height;
     v.graphics = graphics;
-    std::memset(v.fb, 0, sizeof v.fb);
+    // Every write to the frame buffer counts a change: with none since it
+    // was last cleared it is still clear, and its pages stay untouched
+    // (a run that does not draw never touches them).
+    if (v.changes != v.cleared_at) std::memset(v.fb, 0, sizeof v.fb);
     video_default_palette();
+    v.cleared_at = v.changes;
 }
 
 void video_reset(Adapter adapter) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dos.h"
 
@@ -23,7 +24,6 @@ enum : u8 {
     CH_LETTER = 8,   // A to Z
     CH_END = 16,     // ends a scan: NUL, tab, line feed
     CH_BLANK = 32,   // the blank
-    CH_WORD = 64,    // the first letter of a context word
 };
 
 constexpr std::array<u8, 256> make_char_classes() {
@@ -34,12 +34,32 @@ constexpr std::array<u8, 256> make_char_classes() {
     for (int c = 'A'; c <= 'Z'; ++c) t[c] |= CH_LETTER;
     for (unsigned char c : {'\0', '\t', '\n'}) t[c] |= CH_END;
     t[' '] |= CH_BLANK;
-    for (int w = 0; mas_name_contexts[w]; ++w) t[static_cast<unsigned char>(mas_name_contexts[w][0])] |= CH_WORD;
     return t;
 }
 constexpr std::array<u8, 256> char_classes = make_char_classes();
 
 inline u8 class_of_char(unsigned char c) { return char_classes[c]; }
+
+constexpr std::array<size_t, 11> make_context_lengths() {
+    std::array<size_t, 11> n{};
+    for (int w = 0; mas_name_contexts[w]; ++w) n[w] = std::char_traits<char>::length(mas_name_contexts[w]);
+    return n;
+}
+// The length of each context word.
+constexpr std::array<size_t, 11> context_lengths = make_context_lengths();
+
+constexpr std::array<u16, 256> make_context_words_from() {
+    std::array<u16, 256> t{};
+    for (int w = 0; mas_name_contexts[w]; ++w) t[static_cast<unsigned char>(mas_name_contexts[w][0])] |= u16(1u << w);
+    return t;
+}
+// For each character, the context words that start with it, one bit each.
+constexpr std::array<u16, 256> context_words_from = make_context_words_from();
+static_assert(mas_name_contexts[context_lengths.size()] == nullptr && [] {
+    for (size_t n : context_lengths)
+        if (n < 2) return false;
+    return true;
+}());
 
 // Upper case for a-z only, then the two cleaning steps.
 void clean_line(char* line) {
@@ -107,11 +127,14 @@ int TEST_CONTEXTS(const char* string) {
     size_t len = 0;
     while (!(class_of_char(static_cast<unsigned char>(string[len])) & CH_END)) ++len;
     for (size_t i = 0; i < len; ++i) {
-        if (!(class_of_char(static_cast<unsigned char>(string[i])) & CH_WORD)) continue;
-        for (int w = 0; mas_name_contexts[w]; ++w) {
+        for (unsigned words = context_words_from[static_cast<unsigned char>(string[i])]; words; words &= words - 1) {
+            const int w = __builtin_ctz(words);
             const char* word = mas_name_contexts[w];
-            const size_t wlen = std::strlen(word);
-            if (word[0] == string[i] && i + wlen <= len && std::memcmp(string + i, word, wlen) == 0) return 1;
+            // Every word has at least two letters: the second is tried
+            // before the rest.
+            const size_t wlen = context_lengths[w];
+            if (i + wlen <= len && word[1] == string[i + 1] && std::memcmp(string + i + 2, word + 2, wlen - 2) == 0)
+                return 1;
         }
     }
     return 0;

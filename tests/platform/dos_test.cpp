@@ -1,7 +1,9 @@
 // DOS paths over host folders: drives, letter case, aliases, masks, and
 // the line ends of text streams.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -213,6 +215,47 @@ TEST_F(DosFiles, TextStreamPositionsCountTranslatedBytes) {
     std::fputs("CD\n", f);
     std::fclose(f);
     EXPECT_EQ(c.read("upd.txt"), "ab\r\nCD\r\n");
+}
+
+TEST_F(DosFiles, MappedPathsReadTheirFileOrHeldBytes) {
+    // A mapped path needs no drive and no folder entry, takes either
+    // separator and any letter case, and reads only.
+    fs::path host = c.path / "Sub" / "inner.dat";
+    dos::map_file("Z:\\IN.SEQ", host.string());
+    EXPECT_EQ(read_dos("z:/in.seq"), "I");
+    EXPECT_EQ(dos::fopen("Z:\\IN.SEQ", "w"), nullptr);
+    EXPECT_EQ(errno, EACCES);
+
+    // Held bytes read as a file of them would, in text and binary.
+    const std::string held = std::string("x\r\ny\rz\r\n\x1A") + "after";
+    dos::hold_file("Z:\\IN.SEQ", held);
+    EXPECT_EQ(read_dos("Z:\\IN.SEQ", "r"), "x\ny\rz\n");
+    EXPECT_EQ(read_dos("Z:\\IN.SEQ", "rb"), held);
+    std::FILE* f = dos::fopen("Z:\\IN.SEQ", "r");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, 2, SEEK_SET), 0);
+    EXPECT_EQ(read_all(f), "y\rz\n");
+    std::fclose(f);
+
+    // A pinned name keeps the file it named, not looked up again; unmapped,
+    // the drive answers.
+    dos::pin_file("readme.txt");
+    EXPECT_EQ(read_dos("README.TXT"), "upper");
+    fs::remove(c.path / "README.TXT");
+    EXPECT_EQ(read_dos("README.TXT"), "<fail>");
+    dos::unmap_file("readme.TXT");
+    EXPECT_EQ(read_dos("README.TXT"), "lower");
+    dos::unmap_file("Z:\\in.seq");
+    EXPECT_EQ(read_dos("Z:\\IN.SEQ"), "<fail>");
+
+    // A stream on a descriptor writes a text file's line ends.
+    int fd = ::open((c.path / "fd.res").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    f = dos::fdopen(fd, "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("a\nb\n", f);
+    std::fclose(f);
+    EXPECT_EQ(c.read("fd.res"), "a\r\nb\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,20 @@ struct Folder {
         const std::string letters = example_letters("ddah.seq");
         for (int r = 1; r <= records; r++) fasta += ">r" + std::to_string(r) + "\n" + letters;
         write_file(dir / "in.fa", fasta);
+    }
+    // A named pipe "in.fifo" holding the first `records` records of in.fa
+    // (at most a pipe's buffer), kept open: the run analyses them and then
+    // waits for more, however fast it is, until it is stopped.
+    int open_pipe(int records) const {
+        const std::string letters = example_letters("ddah.seq");
+        std::string fasta;
+        for (int r = 1; r <= records; r++) fasta += ">r" + std::to_string(r) + "\n" + letters;
+        EXPECT_EQ(mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+        // Read and write: opening does not wait for the reader.
+        const int fd = open((dir / "in.fifo").c_str(), O_RDWR);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, fasta.data(), fasta.size()), static_cast<ssize_t>(fasta.size()));
+        return fd;
     }
     // Everything in the folder that the tool may have left: temporary files
     // and work folders.
@@ -128,15 +143,17 @@ TEST(BatchStopped, SignalsLeaveEarlierOutputsAndNothingElse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.group ? " to the group" : " to the process") + " after " +
                      std::to_string(c.after_ms) + " ms, --jobs " + std::to_string(c.jobs));
-        Folder f(1200);
+        Folder f(0);
         plant_old_outputs(f);
+        const int pipe_fd = f.open_pipe(20);
         std::vector<std::string> args = {"--data", f.dir.path.string(), "--records", "--jobs", std::to_string(c.jobs)};
         for (const std::string& a : output_args()) args.push_back(a);
-        args.push_back("in.fa");
+        args.push_back("in.fifo");
         pid_t pid = start_batch(args, f.dir.path);
         std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
         kill(c.group ? -pid : pid, c.sig);
         EXPECT_EQ(wait_status(pid), 128 + c.sig);
+        close(pipe_fd);
         EXPECT_FALSE(group_alive(pid)) << "a worker is left";
         expect_old_outputs(f);
         EXPECT_EQ(f.leftovers(), std::vector<std::string>{});
@@ -144,15 +161,17 @@ TEST(BatchStopped, SignalsLeaveEarlierOutputsAndNothingElse) {
 }
 
 TEST(BatchStopped, KilledRunLeavesEarlierOutputsAndNoWorker) {
-    Folder f(1200);
+    Folder f(0);
     plant_old_outputs(f);
+    const int pipe_fd = f.open_pipe(20);
     std::vector<std::string> args = {"--data", f.dir.path.string(), "--records", "--jobs", "4"};
     for (const std::string& a : output_args()) args.push_back(a);
-    args.push_back("in.fa");
+    args.push_back("in.fifo");
     pid_t pid = start_batch(args, f.dir.path);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     kill(pid, SIGKILL);
     EXPECT_EQ(wait_status(pid), 128 + SIGKILL);
+    close(pipe_fd);
     EXPECT_FALSE(group_alive(pid)) << "a worker outlived its parent";
     expect_old_outputs(f);
 }

@@ -130,12 +130,7 @@ struct WorkFolder {
 // cost memory.
 int job_count(const BatchOptions& opt) {
     long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    int jobs = opt.jobs;
-    if (processors > 0 && jobs > processors) {
-        warn(opt, "--jobs %d is more than the %ld processors; using %ld", jobs, processors, processors);
-        jobs = static_cast<int>(processors);
-    }
-    return jobs;
+    return processors > 0 && opt.jobs > processors ? static_cast<int>(processors) : opt.jobs;
 }
 
 }  // namespace
@@ -153,10 +148,16 @@ int run_batch(const BatchOptions& opt) {
     Evidence evidence;
     if (int status = read_evidence(opt, &evidence)) return status;
 
+    // One job in this process needs no work folder, unless the evidence
+    // dictionary is written for it.
+    const bool evidence_dictionary = !opt.extended && !opt.evidence.empty();
+    const int jobs = job_count(opt);
     WorkFolder work;
-    if (int status = work.make()) return status;
+    if (opt.extended || evidence_dictionary || jobs > 1) {
+        if (int status = work.make()) return status;
+    }
     BatchOptions run_opt = opt;
-    if (!opt.extended && !opt.evidence.empty()) {
+    if (evidence_dictionary) {
         run_opt.dictionary = (work.path / "PREP16_6.wrk").string();
         if (int status = write_evidence_dictionary(&evidence, run_opt.dictionary)) return status;
     }
@@ -170,7 +171,7 @@ int run_batch(const BatchOptions& opt) {
         int status = run_extended(opt, work.path, evidence, [&](const TakeInput& take) {
             return stream_inputs(opt, work.path / "R", &inputs, &entries, take);
         });
-        if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, {worker_folder(work.path, 0)});
+        if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, {{worker_folder(work.path, 0)}});
         return status;
     }
 
@@ -178,17 +179,20 @@ int run_batch(const BatchOptions& opt) {
     graphdriver = 0;
     ini_okno();
     // The inputs are read and handed out as they come, one batch at a time.
+    if (jobs < opt.jobs) warn(opt, "--jobs %d is more than the %d processors; using %d", opt.jobs, jobs, jobs);
     // With faithful --evidence each sequence gets its own aligned words.
-    const Evidence* sequence_words = opt.evidence.empty() ? nullptr : &evidence;
-    Dispatcher workers(run_opt, job_count(opt), work.path, sequence_words);
+    Dispatcher workers(run_opt, jobs, work.path, evidence_dictionary ? &evidence : nullptr);
     int status = workers.start();
     if (status == BATCH_OK) {
-        status = stream_inputs(opt, work.path / "R", &inputs, &entries,
+        // Inputs read from a pipe are files of the work folder for worker
+        // processes, and stay held for one job.
+        const fs::path held_dir = jobs > 1 ? work.path / "R" : fs::path();
+        status = stream_inputs(opt, held_dir, &inputs, &entries,
                                [&workers](BatchInput&& input) { return workers.take(std::move(input)); });
     }
     int finished = workers.finish();
     if (status == BATCH_OK) status = finished;
-    if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, workers.folders());
+    if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, workers.part_places());
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cctype>
@@ -79,8 +80,18 @@ bool looks_like_protein(const std::vector<Record>& records) {
 
 std::string with_file(const std::string& file, const std::string& what) { return file + ": " + what; }
 
-// Letters the sequence reader takes as sequence: others become N.
-char reader_letter(char c) { return std::strchr("ACGTUMRWSYKVHDBXN", c) ? c : 'N'; }
+// Letters the sequence reader takes as sequence: others become N (a NUL
+// stays, as a C string's end).
+constexpr std::array<char, 256> make_reader_letters() {
+    std::array<char, 256> t{};
+    for (char& c : t) c = 'N';
+    for (const char* p = "ACGTUMRWSYKVHDBXN"; *p; ++p) t[static_cast<unsigned char>(*p)] = *p;
+    t[0] = 0;
+    return t;
+}
+constexpr std::array<char, 256> reader_letters = make_reader_letters();
+
+char reader_letter(char c) { return reader_letters[static_cast<unsigned char>(c)]; }
 
 // The windows of the records, cut as their letters are read and handed on
 // in order; with neither --tile nor a short record, the first
@@ -353,20 +364,17 @@ TextKind text_kind(const std::string& text) {
     return TextKind::plain;
 }
 
-bool write_sequence_file(const fs::path& path, const std::string& name, const std::string& letters) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+std::string sequence_file_text(const std::string& name, const std::string& letters) {
     // The context word FIL makes the reader take the title as the name line
     // whatever the name holds (a name of few alphabet letters would read as
     // sequence).
-    std::fprintf(f, ">%s FILE\n", name.c_str());
-    std::string line;
+    std::string text = std::string(">") + name.c_str() + " FILE\n";
+    text.reserve(text.size() + letters.size() + letters.size() / 60 + 1);
     for (size_t i = 0; i < letters.size(); i += 60) {
-        line.clear();
-        for (size_t j = i; j < i + 60 && j < letters.size(); j++) line.push_back(reader_letter(letters[j]));
-        std::fprintf(f, "%s\n", line.c_str());
+        for (size_t j = i; j < i + 60 && j < letters.size(); j++) text.push_back(reader_letter(letters[j]));
+        text.push_back('\n');
     }
-    return std::fclose(f) == 0;
+    return text;
 }
 
 std::string plain_input_warning(const std::string& file, const std::string& bytes) {
@@ -459,9 +467,10 @@ int stream_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inp
                   const TakeInput& take) {
     std::set<std::string> used;
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    // Inputs read from a pipe become files of the work folder.
-    for (size_t k = 0; k < inputs->files.size(); k++) {
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    // Inputs read from a pipe become files of the work folder (with none,
+    // they stay held).
+    for (size_t k = 0; k < inputs->files.size() && !dir.empty(); k++) {
         BatchInput& file = inputs->files[k];
         if (file.regular || file.fd >= 0) continue;
         file.host = dir / ("IN" + std::to_string(k) + ".SEQ");
@@ -476,7 +485,12 @@ int stream_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inp
     if (!records_mode(opt)) {
         for (BatchInput& file : inputs->files) {
             file.seqid = unique_name(gff3_seqid(file.name), &used);
-            if (int status = take(BatchInput(file))) return status;
+            // Bytes still held go on with the input, not kept twice.
+            std::string held;
+            held.swap(file.held);
+            BatchInput input = file;
+            input.held = std::move(held);
+            if (int status = take(std::move(input))) return status;
         }
         return BATCH_OK;
     }

@@ -27,7 +27,7 @@ struct BatchInput {
     std::string given;           // the file as the command line names it
     bool regular = true;         // a regular file, read where it is
     std::string held;            // the bytes of an input that is no regular file
-                                 // (standard input, a pipe), until written to the work folder
+                                 // (standard input, a pipe), unless written to the work folder
     int fd = -1;                 // with records_mode, an open input that is no regular file
     std::string letters;         // a window's letters (records mode): the worker writes
                                  // them as its sequence file just before its passes
@@ -67,7 +67,8 @@ std::string plain_input_warning(const std::string& file, const std::string& byte
 int check_inputs(const BatchOptions& opt, BatchInputs* inputs);
 
 // Hands the inputs to `take` one at a time, in input order, each named for
-// GFF3 (inputs held in memory are written into `dir` first). With
+// GFF3 (inputs held in memory are written into `dir` first, unless it is
+// empty). With
 // records_mode, every window of every record is handed on as the files are
 // read, with its letters, so that memory holds one window and one piece of
 // a record whatever the input's size; the records, without their letters,
@@ -84,7 +85,8 @@ int stream_inputs(const BatchOptions& opt, const std::filesystem::path& dir, Bat
 // Returns an exit status; errors are reported on standard error.
 int read_entries(const BatchOptions& opt, std::vector<Record>* entries);
 
-// The letters as a sequence file the user-sequence run reads, titled `name`.
-bool write_sequence_file(const std::filesystem::path& path, const std::string& name, const std::string& letters);
+// The letters as the text of a sequence file the user-sequence run reads,
+// titled `name`.
+std::string sequence_file_text(const std::string& name, const std::string& letters);
 
 }  // namespace batch

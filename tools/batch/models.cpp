@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <numeric>
 #include <set>
 #include <sstream>
 
 #include "batch/gff3.h"
 #include "common/cli.h"
-
-namespace fs = std::filesystem;
 
 namespace batch {
 
@@ -71,24 +68,6 @@ ModelPlace fasta_model(const std::string& title) {
         if (std::sscanf(e.c_str(), "%ld-%ld", &a, &b) == 2) m.exons.push_back({a, b});
     }
     return m;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
 }
 
 // Letters between a model's exons and the nearest edge its window shares
@@ -160,8 +139,8 @@ std::vector<bool> models_kept(const std::vector<ModelPlace>& models,
 }
 
 int tidy_model_parts(const BatchOptions& opt, const std::vector<InputRecord>& records,
-                     const std::vector<fs::path>& dirs, const std::string& gff3_part,
-                     const std::string& proteins_part) {
+                     const std::vector<PartPlace>& places, const std::string& gff3_part,
+                     const std::string& proteins_part, std::set<ModelKey>* dropped) {
     if (gff3_part.empty() && proteins_part.empty()) return BATCH_OK;
     std::map<std::string, std::vector<Window>> windows;
     if (opt.tile_length > 0) {
@@ -171,7 +150,7 @@ int tidy_model_parts(const BatchOptions& opt, const std::vector<InputRecord>& re
     }
     // The models, in the order of the parts: from the GFF3 when it is asked
     // for, else from the protein titles.
-    using Key = std::pair<std::string, int>;
+    using Key = ModelKey;
     std::vector<ModelPlace> models;
     std::map<Key, size_t> index;
     std::set<Key> marked;
@@ -180,65 +159,55 @@ int tidy_model_parts(const BatchOptions& opt, const std::vector<InputRecord>& re
         if (added) models.push_back({key.first, key.second, '+', {}});
         return models[it->second];
     };
-    for (const fs::path& d : dirs) {
+    for (const PartPlace& place : places) {
+        std::FILE* part = open_part(place, gff3_part.empty() ? proteins_part.c_str() : gff3_part.c_str());
+        if (!part) continue;
         if (!gff3_part.empty()) {
-            for (const std::string& line : lines_of(read_text(d / gff3_part))) {
+            for_each_line(part, [&](const std::string& line) {
                 std::vector<std::string> f = split(line, '\t');
                 Key key = gff3_model(f);
-                if (key.second == 0) continue;
+                if (key.second == 0) return;
                 ModelPlace& m = model(key);
                 if (f[2] == "exon") {
                     m.strand = f[6].empty() ? '+' : f[6][0];
                     m.exons.push_back({std::atol(f[3].c_str()), std::atol(f[4].c_str())});
                 }
                 if (f[2] == "mRNA" && ends_with(f[8], std::string(";") + INTERNAL_STOP_ATTRIBUTE)) marked.insert(key);
-            }
+            });
         } else {
-            for (const std::string& line : lines_of(read_text(d / proteins_part))) {
-                if (line.empty() || line[0] != '>') continue;
+            for_each_line(part, [&](const std::string& line) {
+                if (line.empty() || line[0] != '>') return;
                 ModelPlace found = fasta_model(line);
-                if (found.pass_no == 0) continue;
+                if (found.pass_no == 0) return;
                 Key key{found.seqid, found.pass_no};
                 model(key) = found;
                 if (ends_with(line, std::string(" ") + INTERNAL_STOP_WORD)) marked.insert(key);
-            }
+            });
         }
+        close_part(place, part);
     }
     std::vector<bool> kept = models_kept(models, windows);
-    std::set<Key> dropped;
+    dropped->clear();
     for (size_t i = 0; i < models.size(); i++) {
-        if (!kept[i]) dropped.insert({models[i].seqid, models[i].pass_no});
-    }
-    for (const fs::path& d : dirs) {
-        if (dropped.empty()) break;
-        if (!gff3_part.empty()) {
-            std::string out;
-            for (const std::string& line : lines_of(read_text(d / gff3_part))) {
-                if (!dropped.count(gff3_model(split(line, '\t')))) out += line + "\n";
-            }
-            if (!write_text(d / gff3_part, out)) return BATCH_USAGE_ERROR;
-        }
-        if (!proteins_part.empty()) {
-            std::string out;
-            bool keep = true;
-            for (const std::string& line : lines_of(read_text(d / proteins_part))) {
-                if (!line.empty() && line[0] == '>') {
-                    // A protein title names its record as the GFF3 encodes it.
-                    ModelPlace m = fasta_model(line);
-                    keep = m.pass_no == 0 || !dropped.count({m.seqid, m.pass_no});
-                }
-                if (keep) out += line + "\n";
-            }
-            if (!write_text(d / proteins_part, out)) return BATCH_USAGE_ERROR;
-        }
+        if (!kept[i]) dropped->insert({models[i].seqid, models[i].pass_no});
     }
     size_t n_marked = 0;
-    for (const Key& k : marked) n_marked += dropped.count(k) ? 0 : 1;
+    for (const Key& k : marked) n_marked += dropped->count(k) ? 0 : 1;
     if (n_marked > 0) {
         warn(opt, "%zu of %zu gene models have an internal stop codon in their spliced CDS (marked %s)",
-                   n_marked, models.size() - dropped.size(), INTERNAL_STOP_WORD);
+                   n_marked, models.size() - dropped->size(), INTERNAL_STOP_WORD);
     }
     return BATCH_OK;
+}
+
+bool gff3_line_dropped(const std::string& line, const std::set<ModelKey>& dropped) {
+    return !dropped.empty() && dropped.count(gff3_model(split(line, '\t')));
+}
+
+bool protein_title_dropped(const std::string& title, const std::set<ModelKey>& dropped) {
+    // A protein title names its record as the GFF3 encodes it.
+    ModelPlace m = fasta_model(title);
+    return m.pass_no != 0 && dropped.count({m.seqid, m.pass_no});
 }
 
 }  // namespace batch

@@ -4,11 +4,14 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/inputs.h"
 #include "batch/options.h"
+#include "batch/parts.h"
 #include "batch/records.h"
 
 namespace batch {
@@ -29,12 +32,21 @@ struct ModelPlace {
 std::vector<bool> models_kept(const std::vector<ModelPlace>& models,
                               const std::map<std::string, std::vector<Window>>& windows);
 
-// Rewrites the parts `gff3_part` and `proteins_part` of the worker folders
-// `dirs` (the names of those not asked for are empty): models found twice
-// where tiles meet are dropped, and the models marked with an internal stop
-// are counted on standard error. Returns an exit status.
+// A gene model by its seqid and pass number.
+using ModelKey = std::pair<std::string, int>;
+
+// Reads the parts `gff3_part` and `proteins_part` of the batches at
+// `places` (the names of those not asked for are empty): `dropped` gets the
+// models found twice where tiles meet, which the joined outputs leave out,
+// and the models marked with an internal stop are counted on standard
+// error. Returns an exit status.
 int tidy_model_parts(const BatchOptions& opt, const std::vector<InputRecord>& records,
-                     const std::vector<std::filesystem::path>& dirs, const std::string& gff3_part,
-                     const std::string& proteins_part);
+                     const std::vector<PartPlace>& places, const std::string& gff3_part,
+                     const std::string& proteins_part, std::set<ModelKey>* dropped);
+
+// Whether a line of a GFF3 part belongs to a model of `dropped`.
+bool gff3_line_dropped(const std::string& line, const std::set<ModelKey>& dropped);
+// Whether a FASTA title of a proteins part names a model of `dropped`.
+bool protein_title_dropped(const std::string& title, const std::set<ModelKey>& dropped);
 
 }  // namespace batch

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -39,13 +41,26 @@ fs::path resolved(const fs::path& path) {
     return ec ? p.lexically_normal() : tidy;
 }
 
+// Host paths with their links followed (see resolved), each worked out once.
+class ResolvedPaths {
+public:
+    const fs::path& of(const std::string& path) {
+        auto it = known_.find(path);
+        if (it == known_.end()) it = known_.emplace(path, resolved(path)).first;
+        return it->second;
+    }
+
+private:
+    std::map<std::string, fs::path> known_;
+};
+
 // Whether two host paths name one file: the same file when both exist,
 // else the same path once links are followed.
-bool same_file(const fs::path& a, const fs::path& b) {
+bool same_file(const std::string& a, const std::string& b, ResolvedPaths* paths) {
     std::error_code ec;
     if (fs::equivalent(a, b, ec)) return true;
-    const fs::path ra = resolved(a);
-    return !ra.empty() && ra == resolved(b);
+    const fs::path& ra = paths->of(a);
+    return !ra.empty() && ra == paths->of(b);
 }
 
 bool is_stdout(const std::string& path) { return path == "-"; }
@@ -55,9 +70,9 @@ std::FILE* output_stream(const std::string& path, const atomic_file::AtomicFile&
     return is_stdout(path) ? stdout : file.file();
 }
 
-// Copies the file at `path` to the end of `out`.
-bool append_file(std::FILE* out, const fs::path& path) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+// Copies part `name` of `place` to the end of `out`.
+bool append_part(std::FILE* out, const PartPlace& place, const char* name) {
+    std::FILE* in = open_part(place, name);
     if (!in) return false;
     char buf[1 << 16];
     size_t n;
@@ -65,49 +80,73 @@ bool append_file(std::FILE* out, const fs::path& path) {
     while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
         if (std::fwrite(buf, 1, n, out) != n) ok = false;
     }
-    std::fclose(in);
+    close_part(place, in);
     return ok;
 }
 
-// Copies the GFF3 part at `path` to the end of `out`, with the records'
-// sequence-region lines in place of their marks.
-bool append_gff3(std::FILE* out, const fs::path& path, const std::vector<InputRecord>& records) {
-    std::ifstream in(path);
+// Copies the lines of part `name` of `place` to the end of `out`, as
+// `edit` makes each line (given without its line end) into the text
+// written for it ("": nothing).
+bool append_lines(std::FILE* out, const PartPlace& place, const char* name,
+                  const std::function<std::string(const std::string&)>& edit) {
+    std::FILE* in = open_part(place, name);
     if (!in) return false;
-    std::string line;
-    const size_t mark = std::strlen(REGION_MARK);
     bool ok = true;
-    while (std::getline(in, line)) {
-        if (line.compare(0, mark, REGION_MARK) == 0) {
-            size_t r = std::stoul(line.substr(mark));
-            line = r < records.size() ? gff3_sequence_region(records[r].seqid, records[r].length) : "";
-        } else {
-            line += "\n";
-        }
-        if (std::fputs(line.c_str(), out) < 0 && !line.empty()) ok = false;
-    }
-    return ok && !in.bad();
+    bool read = for_each_line(in, [&](const std::string& line) {
+        const std::string text = edit(line);
+        if (std::fputs(text.c_str(), out) < 0 && !text.empty()) ok = false;
+    });
+    close_part(place, in);
+    return ok && read;
 }
 
-// The output `path`: `head`, then the part `part` of every worker folder.
+// Copies the GFF3 part of `place` to the end of `out`, with the records'
+// sequence-region lines in place of their marks and without the lines of
+// the dropped models.
+bool append_gff3(std::FILE* out, const PartPlace& place, const std::vector<InputRecord>& records,
+                 const std::set<ModelKey>& dropped) {
+    const size_t mark = std::strlen(REGION_MARK);
+    return append_lines(out, place, GFF3_PART, [&](const std::string& line) -> std::string {
+        if (line.compare(0, mark, REGION_MARK) == 0) {
+            size_t r = std::stoul(line.substr(mark));
+            return r < records.size() ? gff3_sequence_region(records[r].seqid, records[r].length) : "";
+        }
+        return gff3_line_dropped(line, dropped) ? "" : line + "\n";
+    });
+}
+
+// Copies the proteins part of `place` to the end of `out`, without the
+// records of the dropped models.
+bool append_proteins(std::FILE* out, const PartPlace& place, const std::set<ModelKey>& dropped) {
+    if (dropped.empty()) return append_part(out, place, PROTEINS_PART);
+    bool keep = true;
+    return append_lines(out, place, PROTEINS_PART, [&](const std::string& line) -> std::string {
+        if (!line.empty() && line[0] == '>') keep = !protein_title_dropped(line, dropped);
+        return keep ? line + "\n" : "";
+    });
+}
+
+// The output `path`: `head`, then the part `part` of every batch.
 bool join_parts(const std::string& path, std::FILE* out, const std::string& head, const char* part,
-                const std::vector<fs::path>& dirs) {
+                const std::vector<PartPlace>& places) {
     bool ok = std::fputs(head.c_str(), out) >= 0 || head.empty();
-    for (const fs::path& d : dirs) ok = ok && append_file(out, d / part);
+    for (const PartPlace& p : places) ok = ok && append_part(out, p, part);
     if (!ok) cli::error(TOOL, "cannot write %s", path.c_str());
     return ok;
 }
 
 // The exons of each record's direct-strand genes, from the genes parts.
-std::vector<std::vector<Interval>> record_genes(size_t records, const std::vector<fs::path>& dirs) {
+std::vector<std::vector<Interval>> record_genes(size_t records, const std::vector<PartPlace>& places) {
     std::vector<std::vector<Interval>> genes(records);
-    for (const fs::path& d : dirs) {
-        std::ifstream in(d / GENES_PART);
+    for (const PartPlace& p : places) {
+        std::FILE* in = open_part(p, GENES_PART);
+        if (!in) continue;
         int record;
         long first, last;
-        while (in >> record >> first >> last) {
+        while (std::fscanf(in, "%d %ld %ld", &record, &first, &last) == 3) {
             if (record >= 0 && record < static_cast<int>(genes.size())) genes[record].push_back({first, last});
         }
+        close_part(p, in);
     }
     return genes;
 }
@@ -188,18 +227,19 @@ int check_outputs(const BatchOptions& opt) {
             if (fs::exists(dir / name)) input_files.push_back((dir / name).string());
         }
     }
+    ResolvedPaths paths;
     for (std::size_t k = 0; k < std::size(outputs); k++) {
         const auto& [option, path] = outputs[k];
         if (path->empty() || is_stdout(*path)) continue;
         for (const std::string& file : input_files) {
-            if (same_file(*path, file)) {
+            if (same_file(*path, file, &paths)) {
                 cli::error(TOOL, "%s %s is the input %s", option, path->c_str(), file.c_str());
                 return BATCH_USAGE_ERROR;
             }
         }
         for (std::size_t j = 0; j < k; j++) {
             const auto& [other_option, other_path] = outputs[j];
-            if (!other_path->empty() && !is_stdout(*other_path) && same_file(*path, *other_path)) {
+            if (!other_path->empty() && !is_stdout(*other_path) && same_file(*path, *other_path, &paths)) {
                 cli::error(TOOL, "%s %s is also %s", option, path->c_str(), other_option);
                 return BATCH_USAGE_ERROR;
             }
@@ -223,15 +263,16 @@ int open_outputs(const BatchOptions& opt, OutputFiles* files) {
     return BATCH_OK;
 }
 
-bool OutputParts::open(const BatchOptions& opt, const fs::path& dir) {
-    auto open_part = [&dir](bool wanted, const char* name, std::FILE** f) {
+bool OutputParts::open(const BatchOptions& opt, const PartPlace& place) {
+    scratch_ = place.scratch != nullptr;
+    auto open_one = [&place](bool wanted, const char* name, std::FILE** f) {
         if (!wanted) return true;
-        *f = std::fopen((dir / name).c_str(), "wb");
+        *f = place.scratch ? place.scratch->file(name) : std::fopen((place.dir / name).c_str(), "wb");
         return *f != nullptr;
     };
-    return open_part(!opt.gff3.empty(), GFF3_PART, &gff3_) &&
-           open_part(!opt.proteins.empty(), PROTEINS_PART, &proteins_) &&
-           open_part(opt.compare || !opt.overview.empty(), GENES_PART, &genes_);
+    return open_one(!opt.gff3.empty(), GFF3_PART, &gff3_) &&
+           open_one(!opt.proteins.empty(), PROTEINS_PART, &proteins_) &&
+           open_one(opt.compare || !opt.overview.empty(), GENES_PART, &genes_);
 }
 
 void OutputParts::add_pass(const BatchInput& input, const app::PassInfo& info) {
@@ -257,36 +298,43 @@ void OutputParts::add_pass(const BatchInput& input, const app::PassInfo& info) {
 bool OutputParts::close() {
     bool ok = true;
     for (std::FILE** f : {&gff3_, &proteins_, &genes_}) {
-        if (*f && std::fclose(*f) != 0) ok = false;
+        // The scratch parts stay open for the batches after this one.
+        if (*f && (scratch_ ? std::fflush(*f) != 0 || std::ferror(*f) : std::fclose(*f) != 0)) ok = false;
         *f = nullptr;
     }
     return ok;
 }
 
 int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector<InputRecord>& records,
-                  const std::vector<fs::path>& dirs) {
-    if (!join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, dirs)) {
+                  const std::vector<PartPlace>& places) {
+    if (!join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, places)) {
         return BATCH_USAGE_ERROR;
     }
-    if (int status = tidy_model_parts(opt, records, dirs, opt.gff3.empty() ? "" : GFF3_PART,
-                                      opt.proteins.empty() ? "" : PROTEINS_PART)) {
+    std::set<ModelKey> dropped;
+    if (int status = tidy_model_parts(opt, records, places, opt.gff3.empty() ? "" : GFF3_PART,
+                                      opt.proteins.empty() ? "" : PROTEINS_PART, &dropped)) {
         return status;
     }
     if (!opt.gff3.empty()) {
         std::FILE* out = output_stream(opt.gff3, files->gff3);
         bool ok = std::fputs(gff3_header().c_str(), out) >= 0;
-        for (const fs::path& d : dirs) ok = ok && append_gff3(out, d / GFF3_PART, records);
+        for (const PartPlace& p : places) ok = ok && append_gff3(out, p, records, dropped);
         if (!ok) {
             cli::error(TOOL, "cannot write %s", opt.gff3.c_str());
             return BATCH_USAGE_ERROR;
         }
     }
-    if (!opt.proteins.empty() &&
-        !join_parts(opt.proteins, output_stream(opt.proteins, files->proteins), "", PROTEINS_PART, dirs)) {
-        return BATCH_USAGE_ERROR;
+    if (!opt.proteins.empty()) {
+        std::FILE* out = output_stream(opt.proteins, files->proteins);
+        bool ok = true;
+        for (const PartPlace& p : places) ok = ok && append_proteins(out, p, dropped);
+        if (!ok) {
+            cli::error(TOOL, "cannot write %s", opt.proteins.c_str());
+            return BATCH_USAGE_ERROR;
+        }
     }
     if (opt.compare || !opt.overview.empty()) {
-        std::vector<std::vector<Interval>> genes = record_genes(records.size(), dirs);
+        std::vector<std::vector<Interval>> genes = record_genes(records.size(), places);
         if (!opt.overview.empty()) {
             if (int status = write_overview(opt, output_stream(opt.overview, files->overview), records, genes)) return status;
         }

@@ -1,8 +1,9 @@
 // The batch tool's outputs: the results file, the GFF3 and protein files,
-// the overview picture and the comparison table. Each worker writes parts
-// into its own folder; after the workers the parts are joined in input
-// order. Every output has its line in OutputParts::add_pass (what a pass
-// adds to it) and its step in write_outputs (how the parts become it).
+// the overview picture and the comparison table. Each worker writes the
+// parts of its batches (see parts.h); after the workers the parts are
+// joined in input order. Every output has its line in OutputParts::add_pass
+// (what a pass adds to it) and its step in write_outputs (how the parts
+// become it).
 #pragma once
 #include <cstdio>
 #include <filesystem>
@@ -12,18 +13,10 @@
 #include "app/userrun.h"
 #include "batch/inputs.h"
 #include "batch/options.h"
+#include "batch/parts.h"
 #include "common/atomic_file.h"
 
 namespace batch {
-
-// The part of the results file in each worker folder, written by the
-// user-sequence run.
-constexpr const char* RESULTS_PART = "PART.RES";
-// The other parts: GFF3 lines, FASTA records, and "RECORD FIRST LAST" for
-// each exon of a record's direct-strand genes.
-constexpr const char* GFF3_PART = "PART.GFF";
-constexpr const char* PROTEINS_PART = "PART.FA";
-constexpr const char* GENES_PART = "PART.GEN";
 
 // Before the work: no output file may be an input (a sequence file, a file
 // of the bank folder, the entry list), a data file or another output, links
@@ -42,8 +35,8 @@ struct OutputFiles {
 // was.
 int open_outputs(const BatchOptions& opt, OutputFiles* files);
 
-// The parts one worker writes besides its results part, one file for each
-// output asked for.
+// The parts a batch has besides its results part, one file for each output
+// asked for.
 class OutputParts {
 public:
     OutputParts() = default;
@@ -51,8 +44,8 @@ public:
     OutputParts& operator=(const OutputParts&) = delete;
     ~OutputParts() { close(); }
 
-    // Opens the parts the options ask for in the worker folder `dir`.
-    bool open(const BatchOptions& opt, const std::filesystem::path& dir);
+    // Opens the parts the options ask for at `place`.
+    bool open(const BatchOptions& opt, const PartPlace& place);
     // What the pass just run on `input` adds to each part.
     void add_pass(const BatchInput& input, const app::PassInfo& pass);
     // False when a part could not be written completely.
@@ -62,14 +55,15 @@ private:
     std::FILE* gff3_ = nullptr;      // GFF3 lines
     std::FILE* proteins_ = nullptr;  // FASTA records
     std::FILE* genes_ = nullptr;     // "RECORD FIRST LAST" per direct-strand exon
+    bool scratch_ = false;           // the files are the scratch parts, kept open
 };
 
-// After the workers: the parts of the worker folders `dirs` joined, in
+// After the workers: the parts of the batches at `places` joined, in
 // order, into the results, GFF3 and protein outputs; the overview drawn and
 // the comparison table printed from the records' genes; then every output
 // file put in place. Returns an exit status; errors are reported on
 // standard error, and on an error no target changes.
 int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector<InputRecord>& records,
-                  const std::vector<std::filesystem::path>& dirs);
+                  const std::vector<PartPlace>& places);
 
 }  // namespace batch

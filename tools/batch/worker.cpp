@@ -33,6 +33,8 @@ namespace batch {
 namespace {
 
 constexpr char WORK_DRIVE = 'Z';
+// The name under which each input is handed to the user-sequence run.
+constexpr const char* INPUT_PATH = "Z:\\IN.SEQ";
 
 std::string worker_name(int k) { return "W" + std::to_string(k); }
 
@@ -63,15 +65,12 @@ std::string batch_name(size_t n) { return "B" + std::to_string(n); }
 
 // The run of one worker: the passes over the inputs of each batch it is
 // given. It owns everything a batch writes: the results part (the
-// user-sequence run's FWRITE) and the output parts, in the batch's folder.
+// user-sequence run's FWRITE) and the output parts, in the batch's folder
+// or, when it is given scratch parts, in those.
 class Worker {
 public:
-    Worker(const BatchOptions& opt, int k, const fs::path& work, const Evidence* evidence)
-        : opt_(opt),
-          work_(work),
-          host_dir_(worker_folder(work, k)),
-          dos_dir_(std::string(1, WORK_DRIVE) + ":\\" + worker_name(k) + "\\"),
-          progress_(show_progress(opt)) {
+    Worker(const BatchOptions& opt, const fs::path& work, const ScratchParts* scratch, const Evidence* evidence)
+        : opt_(opt), work_(work), scratch_(scratch), progress_(show_progress(opt)) {
         hooks_.after_pass = [this](const app::PassInfo& pass) { after_pass(pass); };
         hooks_.direct_only = opt_.direct_only;
         if (evidence) {
@@ -86,8 +85,6 @@ public:
 
     // The dictionary the passes read.
     int open() {
-        std::error_code ec;
-        fs::create_directory(host_dir_, ec);
         FRR = open_batch_dictionary(opt_);
         if (!FRR) {
             cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk");
@@ -98,12 +95,15 @@ public:
 
     // Batch `number`, whose first input is input `first` of the run.
     int run(const std::vector<BatchInput>& batch, size_t number, size_t first) {
-        fs::path dir = work_ / batch_name(number);
-        std::error_code ec;
-        fs::create_directory(dir, ec);
-        int status = open_parts(dir, std::string(1, WORK_DRIVE) + ":\\" + batch_name(number) + "\\");
+        PartPlace place{{}, scratch_};
+        if (!scratch_) {
+            place.dir = work_ / batch_name(number);
+            std::error_code ec;
+            fs::create_directory(place.dir, ec);
+        }
+        int status = open_parts(place, std::string(1, WORK_DRIVE) + ":\\" + batch_name(number) + "\\");
         for (size_t i = 0; i < batch.size() && status == BATCH_OK; i++) status = analyse(batch[i], first + i);
-        return close_parts(dir, status);
+        return close_parts(place, status);
     }
 
     void close() {
@@ -114,46 +114,50 @@ public:
     }
 
 private:
-    int open_parts(const fs::path& dir, const std::string& dos_dir) {
-        FWRITE = dos::fopen((dos_dir + RESULTS_PART).c_str(), "w");
+    // The results part of a batch folder is written through the work
+    // drive; the scratch one through a stream of its own on the same file.
+    int open_parts(const PartPlace& place, const std::string& dos_dir) {
+        if (scratch_) {
+            int fd = dup(fileno(scratch_->file(RESULTS_PART)));
+            FWRITE = fd < 0 ? nullptr : dos::fdopen(fd, "w");
+        } else {
+            FWRITE = dos::fopen((dos_dir + RESULTS_PART).c_str(), "w");
+        }
         if (!FWRITE) {
-            cli::error(TOOL, "cannot create a results part in %s: %s", dir.c_str(), std::strerror(errno));
+            cli::error(TOOL, "cannot create a results part in %s: %s", place.where().c_str(), std::strerror(errno));
             return BATCH_USAGE_ERROR;
         }
-        if (!parts_.open(opt_, dir)) {
-            cli::error(TOOL, "cannot create the output parts in %s", dir.c_str());
+        if (!parts_.open(opt_, place)) {
+            cli::error(TOOL, "cannot create the output parts in %s", place.where().c_str());
             return BATCH_USAGE_ERROR;
         }
         return BATCH_OK;
     }
 
-    // The passes over one input: a window's letters written as IN.SEQ of the
-    // worker folder just before them and removed after, or a file linked
-    // there.
+    // The passes over one input, handed to them as INPUT_PATH: the file
+    // itself, the bytes read from a pipe, or a window's letters as a
+    // sequence file, held in memory.
     int analyse(const BatchInput& input, size_t index) {
         current_ = &input;
         if (progress_) {
             progress_line(index + 1, 0);
             progress_shown_ = true;
         }
-        const fs::path seq = host_dir_ / "IN.SEQ";
-        std::error_code ec;
-        fs::remove(seq, ec);
-        bool ready;
-        if (input.host.empty()) {
-            ready = write_sequence_file(seq, input.name, input.letters);
+        if (!input.host.empty()) {
+            dos::map_file(INPUT_PATH, input.host.string());
+        } else if (!input.regular) {
+            dos::hold_file(INPUT_PATH, input.held);
         } else {
-            fs::create_symlink(input.host, seq, ec);
-            ready = !ec;
+            dos::hold_file(INPUT_PATH, sequence_file_text(input.name, input.letters));
         }
         int status = BATCH_OK;
         app::UserRunHooks input_hooks = hooks_;
         input_hooks.direct_cds = input.cds_map;
-        if (!ready || !app::run_user_sequence((dos_dir_ + "IN.SEQ").c_str(), input.name.c_str(), input_hooks)) {
-            cli::error(TOOL, "cannot read %s", input.host.empty() ? seq.c_str() : input.host.c_str());
+        if (!app::run_user_sequence(INPUT_PATH, input.name.c_str(), input_hooks)) {
+            cli::error(TOOL, "cannot read %s", input.host.empty() ? INPUT_PATH : input.host.c_str());
             status = BATCH_USAGE_ERROR;
         }
-        fs::remove(seq, ec);
+        dos::unmap_file(INPUT_PATH);
         if (shot_failed_) status = BATCH_USAGE_ERROR;
         close_okno();
         return status;
@@ -176,14 +180,14 @@ private:
 
     // Closes the parts; a part that cannot be written completely fails a
     // batch that went well.
-    int close_parts(const fs::path& dir, int status) {
+    int close_parts(const PartPlace& place, int status) {
         if (FWRITE && std::fclose(FWRITE) != 0 && status == BATCH_OK) {
-            cli::error(TOOL, "cannot write a results part in %s: %s", dir.c_str(), std::strerror(errno));
+            cli::error(TOOL, "cannot write a results part in %s: %s", place.where().c_str(), std::strerror(errno));
             status = BATCH_USAGE_ERROR;
         }
         FWRITE = nullptr;
         if (!parts_.close() && status == BATCH_OK) {
-            cli::error(TOOL, "cannot write the output parts in %s", dir.c_str());
+            cli::error(TOOL, "cannot write the output parts in %s", place.where().c_str());
             status = BATCH_USAGE_ERROR;
         }
         return status;
@@ -191,8 +195,7 @@ private:
 
     const BatchOptions& opt_;
     fs::path work_;
-    fs::path host_dir_;
-    std::string dos_dir_;  // the worker folder on the work drive
+    const ScratchParts* scratch_;  // the parts of a one-job run, else null
     app::UserRunHooks hooks_;
     OutputParts parts_;
     const BatchInput* current_ = nullptr;  // the input being analysed
@@ -298,7 +301,7 @@ bool read_all(int fd, char* p, size_t n) {
 // A worker process: tells it is idle, takes a batch, until the pipe ends.
 int worker_process(const BatchOptions& opt, int k, const fs::path& work, const Evidence* evidence, int from_parent,
                    int ready) {
-    Worker worker(opt, k, work, evidence);
+    Worker worker(opt, work, nullptr, evidence);
     int status = worker.open();
     const unsigned char me = static_cast<unsigned char>(k);
     while (status == BATCH_OK && write_all(ready, reinterpret_cast<const char*>(&me), 1)) {
@@ -349,6 +352,9 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
     settings.draw = !opt.png_dir.empty();  // no pixels when no screenshot is asked for
     platform::init(settings);
     platform::set_data_dir(opt.data_dir.c_str());
+    // Every pass loads the splice matrices: their names are looked up once.
+    dos::pin_file("accep.mat");
+    dos::pin_file("donor.mat");
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
@@ -380,9 +386,12 @@ void progress_line(size_t done, size_t total) {
     std::fflush(stderr);
 }
 
+// The worker of a one-job run, in this process, and its parts.
 struct Dispatcher::Local {
+    ScratchParts parts;
     Worker worker;
-    Local(const BatchOptions& opt, const fs::path& work, const Evidence* evidence) : worker(opt, 0, work, evidence) {}
+    Local(const BatchOptions& opt, const fs::path& work, const Evidence* evidence)
+        : worker(opt, work, &parts, evidence) {}
 };
 
 Dispatcher::Dispatcher(const BatchOptions& opt, int jobs, const fs::path& work, const Evidence* evidence)
@@ -398,6 +407,12 @@ Dispatcher::~Dispatcher() {
 int Dispatcher::start() {
     if (jobs_ <= 1) {
         local_ = new Local(opt_, work_, evidence_);
+        if (!local_->parts.open(opt_)) {
+            std::error_code ec;
+            cli::error(TOOL, "cannot make a scratch file in %s: %s", fs::temp_directory_path(ec).c_str(),
+                       std::strerror(errno));
+            return status_ = BATCH_USAGE_ERROR;
+        }
         return status_ = local_->worker.open();
     }
     int ready[2];
@@ -492,10 +507,11 @@ int Dispatcher::finish() {
     return status;
 }
 
-std::vector<fs::path> Dispatcher::folders() const {
-    std::vector<fs::path> dirs;
-    for (size_t n = 0; n < batches_; n++) dirs.push_back(work_ / batch_name(n));
-    return dirs;
+std::vector<PartPlace> Dispatcher::part_places() const {
+    if (local_) return {PartPlace{{}, &local_->parts}};
+    std::vector<PartPlace> places;
+    for (size_t n = 0; n < batches_; n++) places.push_back({work_ / batch_name(n), nullptr});
+    return places;
 }
 
 }  // namespace batch

@@ -1,6 +1,5 @@
-// One worker of the batch run: the user-sequence run of a contiguous share
-// of the inputs, writing its results part and its output parts into its own
-// folder of the work folder.
+// The workers of the batch run: the user-sequence run of each batch of the
+// inputs, writing the batch's results part and output parts (see parts.h).
 #pragma once
 #include <cstdio>
 #include <filesystem>
@@ -11,12 +10,13 @@
 #include "batch/evidence.h"
 #include "batch/inputs.h"
 #include "batch/options.h"
+#include "batch/parts.h"
 
 namespace batch {
 
 // The platform of the run: headless, the data folder as drive C when one is
-// given, and the work folder as drive Z, so that any host file reads
-// through the DOS layer under a plain 8.3 name.
+// given, and the work folder (when there is one) as drive Z, where the
+// batches' results parts are written.
 void set_up_platform(const BatchOptions& opt, const std::filesystem::path& work);
 
 // The hexamer dictionary, from the data folder or found as the program
@@ -44,8 +44,10 @@ std::string screenshot_name(const std::string& name, std::set<std::string>* used
 // Hands the inputs out in batches, in order, to `jobs` worker processes
 // (or analyses them in this process with one job): an idle worker takes the
 // next batch, and writes its results and output parts into the batch's own
-// folder, so that the parts joined in batch order are the same at any
-// number of jobs. Only the batch being handed out is held in memory.
+// folder of the work folder `work` (with one job, into scratch parts that
+// take the batches in turn, and no work folder is needed), so that the
+// parts joined in batch order are the same at any number of jobs. Only the
+// batch being handed out is held in memory.
 class Dispatcher {
 public:
     // With `evidence`, each sequence's passes read the proteins' dictionary
@@ -62,8 +64,8 @@ public:
     // Hands out the last batch and waits for the workers: the first failing
     // status.
     int finish();
-    // The folders of the batches, in order.
-    std::vector<std::filesystem::path> folders() const;
+    // Where the parts of the batches are, in order.
+    std::vector<PartPlace> part_places() const;
 
 private:
     int hand_out();

@@ -90,7 +90,6 @@ bool AtomicFile::commit(std::string* error) {
     errno = 0;
     int err = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_)) err = errno ? errno : EIO;
-    if (!err && !direct_ && fsync(fileno(file_)) != 0) err = errno;
     if (std::fclose(file_) != 0 && !err) err = errno ? errno : EIO;
     file_ = nullptr;
     if (!err && !direct_ && std::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;

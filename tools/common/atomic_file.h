@@ -1,10 +1,11 @@
 // A file written whole or not at all: the bytes go to a temporary file in
-// the target's folder, which replaces the target only once complete and on
-// disk (fsync, then rename). Until then the target keeps its bytes; a file
-// not committed is removed again, also when the process is stopped by a
-// signal (see common/cleanup.h). A target that exists and is no regular
-// file (a device such as /dev/full, a FIFO) is written directly. A symbolic
-// link at the target is replaced, never followed.
+// the target's folder, which replaces the target (rename) only once
+// complete. Until then the target keeps its bytes; a file not committed is
+// removed again, also when the process is stopped by a signal (see
+// common/cleanup.h). No sync to disk: the promise is a whole file or the
+// earlier one, not one that outlives a power loss. A target that exists
+// and is no regular file (a device such as /dev/full, a FIFO) is written
+// directly. A symbolic link at the target is replaced, never followed.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -25,7 +26,7 @@ public:
     std::FILE* file() const { return file_; }
     // The path the bytes go to until the commit.
     const std::string& temp_path() const { return temp_; }
-    // Flushes, syncs and renames the file into place. False, with the
+    // Flushes, closes and renames the file into place. False, with the
     // reason in `error`, when any of it fails; the target is then unchanged
     // and the temporary file removed.
     bool commit(std::string* error);

@@ -20,18 +20,16 @@ namespace {
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 constexpr int MAX_PATHS = 64, MAX_CHILDREN = 1024;
 
-struct PathSlot {
-    char path[PATH_MAX];
-    volatile sig_atomic_t used;
-    bool folder;
-};
-
 // The process's cleanup lists. Only the process that installed them acts on
-// them: a forked child that exits inherits a copy it must not act on.
+// them: a forked child that exits inherits a copy it must not act on. The
+// flags of the path slots lie apart from the paths, so that walking them
+// touches one page, not one a slot.
 struct State {
     const char* tool = "";
     pid_t owner = 0;
-    PathSlot paths[MAX_PATHS];
+    volatile sig_atomic_t path_used[MAX_PATHS];
+    bool path_folder[MAX_PATHS];
+    char paths[MAX_PATHS][PATH_MAX];
     volatile pid_t children[MAX_CHILDREN];
 };
 
@@ -77,17 +75,17 @@ void remove_contents(int dir, int depth) {
     }
 }
 
-void remove_path(const PathSlot& slot) {
-    if (!slot.folder) {
-        unlink(slot.path);
+void remove_path(const char* path, bool folder) {
+    if (!folder) {
+        unlink(path);
         return;
     }
-    int dir = open(slot.path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int dir = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir >= 0) {
         remove_contents(dir, 0);
         close(dir);
     }
-    rmdir(slot.path);
+    rmdir(path);
 }
 
 void end_children() {
@@ -159,19 +157,19 @@ void install(const char* tool) {
 
 int remember_path(const std::string& path, bool folder) {
     if (path.size() >= PATH_MAX) return -1;
+    State& s = state();
     for (int k = 0; k < MAX_PATHS; k++) {
-        PathSlot& slot = state().paths[k];
-        if (slot.used) continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.folder = folder;
-        slot.used = 1;
+        if (s.path_used[k]) continue;
+        std::memcpy(s.paths[k], path.c_str(), path.size() + 1);
+        s.path_folder[k] = folder;
+        s.path_used[k] = 1;
         return k;
     }
     return -1;
 }
 
 void forget_path(int slot) {
-    if (slot >= 0 && slot < MAX_PATHS) state().paths[slot].used = 0;
+    if (slot >= 0 && slot < MAX_PATHS) state().path_used[slot] = 0;
 }
 
 void remember_child(pid_t pid) {
@@ -207,10 +205,11 @@ void child_started(pid_t parent) {
 }
 
 void remove_paths() {
-    for (PathSlot& slot : state().paths) {
-        if (!slot.used) continue;
-        remove_path(slot);
-        slot.used = 0;
+    State& s = state();
+    for (int k = 0; k < MAX_PATHS; k++) {
+        if (!s.path_used[k]) continue;
+        remove_path(s.paths[k], s.path_folder[k]);
+        s.path_used[k] = 0;
     }
 }
 
