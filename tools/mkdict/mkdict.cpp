@@ -504,7 +504,7 @@ double diverged_share(const hexamer::Bits& dict, const neighbours::Table& substi
 // estimated; warnings for a dictionary that will mislead the analysis.
 void report_hits(const ProteinStats& st, const hexamer::Bits& dict, const neighbours::Table& substitution,
                  const std::vector<std::uint16_t>& count, const std::vector<annotated::Entry>& entries,
-                 const annotated::Holdout& holdout, double density, double random_hits) {
+                 const annotated::Holdout& holdout, double density, double random_hits, bool aligned) {
     double coding = -1, noncoding = -1;
     if (!entries.empty()) {
         std::vector<std::string> cds;
@@ -535,7 +535,9 @@ void report_hits(const ProteinStats& st, const hexamer::Bits& dict, const neighb
             double diverged[3];
             for (int k = 0; k < 3; ++k) diverged[k] = diverged_share(dict, substitution, count, kIdentities[k]);
             coding = diverged[1];
-            coding_what = " of genes of proteins 80 % identical to these";
+            // Genes of the --aligned-to sequences hold their own aligned words.
+            coding_what = aligned ? " of genes of proteins 80 % identical to these, outside the sequences aligned to"
+                                  : " of genes of proteins 80 % identical to these";
             std::printf("hits expected: %.4f of the in-frame coding windows of these proteins' own genes (upper estimate: "
                         "their own hexamers); %.4f / %.4f / %.4f of those of proteins 90 / 80 / 70 %% identical to these "
                         "(estimate: their hexamers with residues changed to other groups by BLOSUM62)\n",
@@ -766,7 +768,7 @@ int run(const Options& o) {
                 density, static_cast<double>(bits) / hexamer::kAminoHexamers);
     std::printf("accepted by the frame maps (set, or more than 36 neighbours set): %.4f of the amino-acid hexamers\n",
                 static_cast<double>(accepted) / hexamer::kAminoHexamers);
-    report_hits(st, dict, substitution, count, entries, holdout, density, random_hits);
+    report_hits(st, dict, substitution, count, entries, holdout, density, random_hits, !o.aligned_to.empty());
 
     atomic_file::AtomicFile out;
     if (!out.open(o.out, &error) ||
