@@ -33,10 +33,9 @@ std::FILE* dictionary_file(const hexamer::Bits& dict) {
 }
 
 bool use_sequence_dictionary(const hexamer::Bits& proteins_dict, const extended::PreparedProteins& aligner,
-                             int length) {
+                             int length, extended::AlignReport* report) {
     hexamer::Bits dict = proteins_dict;
-    extended::AlignReport report;
-    add_aligned_words(dict, std::string(POS1, static_cast<std::size_t>(length > 0 ? length : 0)), aligner, &report);
+    add_aligned_words(dict, std::string(POS1, static_cast<std::size_t>(length > 0 ? length : 0)), aligner, report);
     std::FILE* f = dictionary_file(dict);
     if (!f) return false;
     if (FRR) std::fclose(FRR);

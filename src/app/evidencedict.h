@@ -30,8 +30,9 @@ std::FILE* dictionary_file(const hexamer::Bits& dict);
 // Before the passes over the sequence in POS1 (`length` letters): the
 // proteins' dictionary with that sequence's aligned words replaces the open
 // dictionary FRR, so every sequence is analysed with its own words only.
-// False when it cannot be written; the open dictionary then stays.
+// `report` tells which proteins matched. False when it cannot be written;
+// the open dictionary then stays.
 bool use_sequence_dictionary(const hexamer::Bits& proteins_dict, const extended::PreparedProteins& aligner,
-                             int length);
+                             int length, extended::AlignReport* report);
 
 }  // namespace app

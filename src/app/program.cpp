@@ -56,7 +56,8 @@ int run_program(const ProgramOptions& options) {
     if (!options.extended && !proteins.empty()) {
         proteins_dict = proteins_dictionary(proteins);
         sequence_read = [&](int length) {
-            if (!use_sequence_dictionary(proteins_dict, aligner, length))
+            extended::AlignReport report;
+            if (!use_sequence_dictionary(proteins_dict, aligner, length, &report))
                 std::fprintf(stderr, "orvellacite: cannot write the evidence dictionary of the sequence; the proteins' one stays\n");
         };
         hooks.sequence_read = sequence_read;

@@ -174,16 +174,19 @@ TEST(EvidenceBatch, FaithfulPassReadsTheDictionaryOfTheProteinsAndEachSequencesA
     const std::string genome = read_file(f.d / "genome.fa");
     f.d.write("ddah.fa", genome.substr(0, genome.find(">svf")));
     std::vector<std::string> common = {"--gff3", "out.gff3", "--proteins", "out.faa", "--out", "out.res"};
+    std::string told;
     auto batch = [&](std::vector<std::string> args, const std::string& input) {
         args.insert(args.begin(), common.begin(), common.end());
         args.push_back(input);
         Result r = run_batch(args, f.d.path);
         EXPECT_EQ(r.status, 0) << r.err;
+        told = r.err;
         return f.outputs();
     };
     const std::string bundled = batch({"--data", DATA.string()}, "ddah.fa");
     const std::string evidence = batch({"--data", DATA.string(), "--evidence", "proteins.fa"}, "ddah.fa");
     EXPECT_NE(evidence, bundled);
+    EXPECT_NE(told.find("--evidence proteins.fa: 1 of 2 proteins matched nothing"), std::string::npos) << told;
     // The same as a run on mkdict's dictionary of the same proteins aligned to the same sequence.
     fs::create_directories(f.d / "dict");
     for (const char* m : {"accep.mat", "donor.mat"}) fs::copy_file(DATA / m, f.d / "dict" / m);
@@ -199,6 +202,7 @@ TEST(EvidenceBatch, FaithfulPassReadsTheDictionaryOfTheProteinsAndEachSequencesA
     const std::string records = batch({"--records", "--data", DATA.string(), "--evidence", "proteins.fa"}, "genome.fa");
     EXPECT_EQ(batch({"--records", "--data", DATA.string(), "--evidence", "proteins.fa", "--jobs", "4"}, "genome.fa"),
               records);
+    EXPECT_NE(told.find("--evidence proteins.fa: 1 of 2 proteins matched nothing"), std::string::npos) << told;
     const std::string models = read_file(f.d / "out.gff3") + read_file(f.d / "out.faa");
     const std::string piped = (fs::path(ORV_BIN_DIR) / "orvellacite-batch").string() + " --records --data " +
                               DATA.string() + " --evidence proteins.fa --out out.res --gff3 out.gff3 --proteins out.faa - < genome.fa";

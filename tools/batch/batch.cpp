@@ -192,6 +192,12 @@ int run_batch(const BatchOptions& opt) {
     }
     int finished = workers.finish();
     if (status == BATCH_OK) status = finished;
+    if (status == BATCH_OK && evidence_dictionary) {
+        const std::vector<char> matched = workers.proteins_matched();
+        const long nowhere = std::count(matched.begin(), matched.end(), 0);
+        if (nowhere > 0)
+            warn(opt, "--evidence %s: %ld of %zu proteins matched nothing", opt.evidence.c_str(), nowhere, matched.size());
+    }
     if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, workers.part_places());
     return status;
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <set>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -63,6 +65,9 @@ std::string shot_stem(const std::string& name) {
 
 std::string batch_name(size_t n) { return "B" + std::to_string(n); }
 
+// Where worker process k leaves, per evidence protein, whether it matched.
+fs::path matched_file(const fs::path& work, int k) { return work / (worker_name(k) + ".matched"); }
+
 // The run of one worker: the passes over the inputs of each batch it is
 // given. It owns everything a batch writes: the results part (the
 // user-sequence run's FWRITE) and the output parts, in the batch's folder
@@ -74,9 +79,14 @@ public:
         hooks_.after_pass = [this](const app::PassInfo& pass) { after_pass(pass); };
         hooks_.direct_only = opt_.direct_only;
         if (evidence) {
-            hooks_.sequence_read = [evidence](int length) {
-                if (!app::use_sequence_dictionary(evidence->dictionary, evidence->aligner, length))
+            matched_.assign(evidence->proteins.size(), 0);
+            hooks_.sequence_read = [this, evidence](int length) {
+                extended::AlignReport report;
+                if (!app::use_sequence_dictionary(evidence->dictionary, evidence->aligner, length, &report))
                     cli::error(TOOL, "cannot write the evidence dictionary of a sequence; the proteins' one stays");
+                std::vector<char> now(matched_.size(), 1);
+                for (std::size_t p : report.unmatched) now[p] = 0;
+                for (std::size_t p = 0; p < now.size(); ++p) matched_[p] |= now[p];
             };
         }
     }
@@ -105,6 +115,9 @@ public:
         for (size_t i = 0; i < batch.size() && status == BATCH_OK; i++) status = analyse(batch[i], first + i);
         return close_parts(place, status);
     }
+
+    // Per evidence protein, whether it matched any sequence analysed here.
+    const std::vector<char>& matched() const { return matched_; }
 
     void close() {
         if (FRR) std::fclose(FRR);
@@ -197,6 +210,7 @@ private:
     fs::path work_;
     const ScratchParts* scratch_;  // the parts of a one-job run, else null
     app::UserRunHooks hooks_;
+    std::vector<char> matched_;
     OutputParts parts_;
     const BatchInput* current_ = nullptr;  // the input being analysed
     bool progress_;                        // the number of the input on a terminal
@@ -317,6 +331,11 @@ int worker_process(const BatchOptions& opt, int k, const fs::path& work, const E
         status = worker.run(batch, number, first);
     }
     worker.close();
+    if (evidence && status == BATCH_OK) {
+        std::ofstream out(matched_file(work, k), std::ios::binary);
+        out.write(worker.matched().data(), static_cast<std::streamsize>(worker.matched().size()));
+        if (!out.flush()) status = BATCH_USAGE_ERROR;
+    }
     return status;
 }
 
@@ -505,6 +524,18 @@ int Dispatcher::finish() {
     pids_.clear();
     if (status == BATCH_OK) status = status_;
     return status;
+}
+
+std::vector<char> Dispatcher::proteins_matched() const {
+    if (!evidence_) return {};
+    if (local_) return local_->worker.matched();
+    std::vector<char> all(evidence_->proteins.size(), 0);
+    for (int k = 0; k < jobs_; k++) {
+        std::ifstream in(matched_file(work_, k), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t p = 0; p < bytes.size() && p < all.size(); p++) all[p] |= bytes[p];
+    }
+    return all;
 }
 
 std::vector<PartPlace> Dispatcher::part_places() const {

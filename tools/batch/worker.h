@@ -66,6 +66,9 @@ public:
     int finish();
     // Where the parts of the batches are, in order.
     std::vector<PartPlace> part_places() const;
+    // After finish, with evidence: per protein, whether it matched any
+    // sequence analysed.
+    std::vector<char> proteins_matched() const;
 
 private:
     int hand_out();
