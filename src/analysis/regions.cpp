@@ -411,23 +411,27 @@ int SEARCH_NEAREST_LEFT(int i1, int /*n_ramki*/, int /*IDL1*/) {
     return -1;
 }
 
-void SEARCH_REGIONS(int IDL1, i32 NBEL) {
-    (void)NBEL;
-    if (IDL1 < 1) return;
-    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+float pass_prepare(int IDL1) {
     POS1[SEQ_MAX] = 0;  // the text always ends inside POS1
     for (int i = 0; i < IDL1; ++i)
         if (POS1[i] == 'U') POS1[i] = 'T';
-    const float koeff = static_cast<float>(560.0 / IDL1);
     std::memset(FRAME_MAP, 0, sizeof FRAME_MAP[0] * IDL1);
+    return static_cast<float>(560.0 / IDL1);
+}
 
+void pass_frame_maps(int IDL1, float koeff) {
     show(5, 11, " Frame Maps: ");
     SETKA(50, 70, IDL1, koeff);
     BUILD_MAPS(50, 75, koeff, IDL1);
+}
+
+void pass_sites(int IDL1, float koeff) {
     FILL_MATRIX_SITES(50, 120, koeff, IDL1);
     show(2, 11, " Bank CDS map: ");
     DRAW_BANK_CDS(50, 25, koeff, IDL1);
+}
 
+bool pass_big_regions(int IDL1, float koeff) {
     std::memset(FRAME_FUN, 0, sizeof FRAME_FUN[0] * IDL1);
     show(13, 3, " Exon debug info:");
     BIG_N_STORED = 0;
@@ -438,8 +442,10 @@ void SEARCH_REGIONS(int IDL1, i32 NBEL) {
     const bool finished = enumerate_candidates(Search::Big, koeff);
     candidates_flush();
     envelope_apply(IDL1);
-    if (!finished) return;
+    return finished;
+}
 
+void pass_weight_profiles(int IDL1, float koeff) {
     OUTPUT_FUNCTION(50, 248, koeff, IDL1);
     std::memset(FRAME_FUN, 0, sizeof FRAME_FUN[0] * IDL1);
     for (int k = 0; k < BIG_N_STORED; ++k) {
@@ -448,7 +454,28 @@ void SEARCH_REGIONS(int IDL1, i32 NBEL) {
             FRAME_FUN[p][r[REG_FRAME]] = r[REG_WEIGHT];
     }
     OUTPUT_FUNCTION(50, 248, koeff, IDL1);
+}
 
+int pass_gene() {
+    N_STORED = 0;
+    if (search_regions_step_hook) search_regions_step_hook(PASS_SMALL_SEARCH);
+    if (!enumerate_candidates(Search::Small, 0.0f)) return -1;
+    if (N_STORED == 0) return -1;
+    show(17, 11, " Possible gene:");
+    STROKA[0] = 0;
+    RESORT_SMALL_POSITION();
+    return BUILD_GENE(reinterpret_cast<u8*>(FRAME_FUN), reinterpret_cast<float*>(&FRAME_FUN[FRAME_FUN_WEIGHTS_ROW][0]));
+}
+
+void SEARCH_REGIONS(int IDL1, i32 NBEL) {
+    (void)NBEL;
+    if (IDL1 < 1) return;
+    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+    const float koeff = pass_prepare(IDL1);
+    pass_frame_maps(IDL1, koeff);
+    pass_sites(IDL1, koeff);
+    if (!pass_big_regions(IDL1, koeff)) return;
+    pass_weight_profiles(IDL1, koeff);
     if (BIG_N_STORED == 0) {
         REPORT_NO_REGIONS();
         return;
@@ -456,16 +483,6 @@ void SEARCH_REGIONS(int IDL1, i32 NBEL) {
     show(15, 11, " Possible coding regions:");
     RESORT_BIG_WEIGHT();
     REPORT_BIG_REGIONS(koeff);
-
-    N_STORED = 0;
-    if (search_regions_step_hook) search_regions_step_hook(PASS_SMALL_SEARCH);
-    if (!enumerate_candidates(Search::Small, koeff)) return;
-    if (N_STORED == 0) return;
-
-    show(17, 11, " Possible gene:");
-    STROKA[0] = 0;
-    RESORT_SMALL_POSITION();
-    int chain = BUILD_GENE(reinterpret_cast<u8*>(FRAME_FUN),
-                           reinterpret_cast<float*>(&FRAME_FUN[FRAME_FUN_WEIGHTS_ROW][0]));
-    REPORT_GENE(chain, koeff);
+    const int chain = pass_gene();
+    if (chain >= 0) REPORT_GENE(chain, koeff);
 }
