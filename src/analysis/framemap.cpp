@@ -22,6 +22,8 @@ constexpr i8 CODON_INVALID = -2;  // a letter of the codon is not a base, or the
 
 i8 codon_class[10000];  // group code 1..15 of the codon at each index, or the two marks
 u8 sense_run[10000 + 3];  // sense codons in a row from each codon start, at most six
+u32 tested_hexamer[10000];       // the hexamer of each window with six sense codons, in order
+HexamerAnswer tested_answer[10000];  // and its test's answer
 
 // Group code of each of the 64 codons, from the genetic code and the recoding table.
 i8 codon_group[64];
@@ -128,6 +130,17 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     }
     std::memset(tick_rows, -1, sizeof tick_rows);
 
+    // The hexamers of the windows with six sense codons, answered at once.
+    int tests = 0;
+    for (int i = 0; i < windows; ++i) {
+        if (sense_run[i] != 6) continue;
+        u32 n = 0;
+        for (int k = 0; k < 6; ++k) n = (n << 4) | static_cast<u32>(codon_class[i + 3 * k]);
+        tested_hexamer[tests++] = n;
+    }
+    st_answer_tests(tested_hexamer, tests, tested_answer);
+    tests = 0;
+
     int last_colour = -1;
     int last_window = -1;
     for (int i = 0; i < windows; ++i) {
@@ -156,7 +169,8 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         if (letters == 6) {
             for (int k = 0; k < 6; ++k) P1[k] = codon_class[i + 3 * k];
             P1[6] = 0;
-            hit = STRONG_TEST2() || strong_test_passes();
+            st_replay_test(tested_hexamer[tests], tested_answer[tests]);
+            hit = tested_answer[tests++].accepted;
         }
         int x = plot_x(0, i + 1, koeff);
         if (hit) {

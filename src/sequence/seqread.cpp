@@ -23,7 +23,6 @@ enum : u8 {
     CH_LETTER = 8,   // A to Z
     CH_END = 16,     // ends a scan: NUL, tab, line feed
     CH_BLANK = 32,   // the blank
-    CH_WORD = 64,    // the first letter of a context word
 };
 
 constexpr std::array<u8, 256> make_char_classes() {
@@ -34,10 +33,24 @@ constexpr std::array<u8, 256> make_char_classes() {
     for (int c = 'A'; c <= 'Z'; ++c) t[c] |= CH_LETTER;
     for (unsigned char c : {'\0', '\t', '\n'}) t[c] |= CH_END;
     t[' '] |= CH_BLANK;
-    for (int w = 0; mas_name_contexts[w]; ++w) t[static_cast<unsigned char>(mas_name_contexts[w][0])] |= CH_WORD;
     return t;
 }
 constexpr std::array<u8, 256> char_classes = make_char_classes();
+
+// Length of each context word, and the words that begin with each byte
+// (bit w for word w).
+constexpr std::array<size_t, 11> context_lengths = [] {
+    std::array<size_t, 11> n{};
+    for (int w = 0; mas_name_contexts[w]; ++w)
+        while (mas_name_contexts[w][n[w]]) ++n[w];
+    return n;
+}();
+constexpr std::array<u16, 256> words_from = [] {
+    std::array<u16, 256> t{};
+    for (int w = 0; mas_name_contexts[w]; ++w)
+        t[static_cast<unsigned char>(mas_name_contexts[w][0])] |= static_cast<u16>(1u << w);
+    return t;
+}();
 
 inline u8 class_of_char(unsigned char c) { return char_classes[c]; }
 
@@ -107,11 +120,14 @@ int TEST_CONTEXTS(const char* string) {
     size_t len = 0;
     while (!(class_of_char(static_cast<unsigned char>(string[len])) & CH_END)) ++len;
     for (size_t i = 0; i < len; ++i) {
-        if (!(class_of_char(static_cast<unsigned char>(string[i])) & CH_WORD)) continue;
-        for (int w = 0; mas_name_contexts[w]; ++w) {
+        for (unsigned words = words_from[static_cast<unsigned char>(string[i])]; words; words &= words - 1) {
+            const int w = __builtin_ctz(words);
             const char* word = mas_name_contexts[w];
-            const size_t wlen = std::strlen(word);
-            if (word[0] == string[i] && i + wlen <= len && std::memcmp(string + i, word, wlen) == 0) return 1;
+            const size_t wlen = context_lengths[w];
+            if (i + wlen > len) continue;
+            size_t k = 1;
+            while (k < wlen && string[i + k] == word[k]) ++k;
+            if (k == wlen) return 1;
         }
     }
     return 0;

@@ -139,12 +139,18 @@ TEST(Hexamer, NeighbourhoodCountStopsAt37AndRestoresP1) {
 
 TEST(Hexamer, NeighbourhoodCountFollowsTheLiteralCount) {
     // Count (and whether it passes 36), P1, cache key and block reads agree
-    // with the neighbour-by-neighbour count over densities around the cut at 37.
+    // with the neighbour-by-neighbour count over densities around the cut at
+    // 37, counted from the file and from the neighbour tables.
     std::mt19937 rng(7);
+    struct DefaultTables {
+        ~DefaultTables() { st_neighbour_tables_after(-1); }
+    } restore;
+    for (long tables_after : {-1L, 0L})
     for (int percent : {5, 30, 44, 50, 70}) {
         Dictionary dict;
         dict.fill_random(percent * 11u, percent);
         Env env(dict);
+        st_neighbour_tables_after(tables_after);
         for (int trial = 0; trial < 300; ++trial) {
             i32 codes[7] = {0, 0, 0, 0, 0, 0, 0};
             for (int k = 0; k < 6; ++k) codes[k] = 1 + static_cast<i32>(rng() % 15);
