@@ -11,6 +11,7 @@
 #include "analysis/workspace.h"
 #include "platform/bgi.h"
 #include "platform/bios.h"
+#include "platform/platform.h"
 #include "sequence/translate.h"
 
 namespace {
@@ -128,7 +129,8 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         const int run = codon_class[i] < 0 ? 0 : 1 + sense_run[i + 3];
         sense_run[i] = static_cast<u8>(run < 6 ? run : 6);
     }
-    std::memset(tick_rows, -1, sizeof tick_rows);
+    const bool draw = platform::drawing();  // off: only the colour the ticks leave
+    if (draw) std::memset(tick_rows, -1, sizeof tick_rows);
 
     // The hexamers of the windows with six sense codons, answered at once.
     int tests = 0;
@@ -161,7 +163,8 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
             } else {
                 FRAME_MAP[i][f] = MAP_STOP;
             }
-            for (int d = 1; d <= 3; ++d) tick_long(row, plot_x(0, i + d, koeff), 14);
+            if (draw)
+                for (int d = 1; d <= 3; ++d) tick_long(row, plot_x(0, i + d, koeff), 14);
             last_colour = 14;
             continue;
         }
@@ -172,18 +175,19 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
             st_replay_test(tested_hexamer[tests], tested_answer[tests]);
             hit = tested_answer[tests++].accepted;
         }
-        int x = plot_x(0, i + 1, koeff);
+        const int x = draw ? plot_x(0, i + 1, koeff) : 0;
         if (hit) {
             FRAME_MAP[i][f] = MAP_HIT;
-            tick_short(row, x, f + 2);
+            if (draw) tick_short(row, x, f + 2);
             last_colour = f + 2;
         } else {
             FRAME_MAP[i][f] = MAP_NONE;
-            tick_long(row, x, 15);
+            if (draw) tick_long(row, x, 15);
             last_colour = 15;
         }
     }
-    draw_ticks(xshift, yshift, last_colour);
+    if (draw) draw_ticks(xshift, yshift, last_colour);
+    else if (last_colour >= 0) bgi::setcolor(last_colour);
 
     // Leave the line buffer as the last window's test left it.
     if (last_window >= 0) {
