@@ -356,8 +356,18 @@ int count_neighbours(u32 n0, bool exact, Moves& moves) {
         const int own = bit_at(n0);
         count = count_in_block_from_tables(n0, c5, c6, own);
         if (count > 36) return 37;
-        const int heads = neighbour_sum(0, neighbour_index(n0, 20)) + neighbour_sum(1, neighbour_index(n0, 16)) - 2 * own;
-        if (count + heads <= 36) return end_without_pass(count + heads, c1, c2, moves);
+        const int second = neighbour_sum(1, neighbour_index(n0, 16)) - own;
+        const int first = neighbour_sum(0, neighbour_index(n0, 20)) - own;
+        if (count + second + first <= 36) return end_without_pass(count + second + first, c1, c2, moves);
+        // It passes: the head it passes in is read, to visit it in order.
+        if (count + second <= 36) {
+            count += second;
+            moves.jump(c1, c2 == 15 ? 14 : 15, 14);
+            visit_head(count, head_bits(n0, 17, c2 << 13) & ~(1u << c1), true, c1, c2, moves);
+            return 37;
+        }
+        visit_head(count, head_bits(n0, 13, c1 << 17) & ~(1u << c2), false, c1, c2, moves);
+        return 37;
     } else {
         count = count_in_block(n0, c3, c4, c5, c6);
         if (count > 36) return 37;
