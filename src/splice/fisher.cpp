@@ -152,9 +152,20 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
         from = a_min;
         to = e < a_max ? e : a_max;
     }
+    // A table whose log probability is clearly above the observed one has
+    // p > p_obs and is not added: it is skipped without its exact sum and
+    // exponential. The plain sums below err by less than 1e-8 (terms below
+    // 4e5, nine roundings), far inside the margin; p_obs is kept well above
+    // the subnormal range, where neighbouring values could round together.
+    const double margins_plain = fak(NAB) + fak(NCD) + fak(NAC) + fak(NBD) - fak(NNNN);
+    auto log_plain = [&](int a, int b, int c, int d) { return margins_plain - fak(a) - fak(b) - fak(c) - fak(d); };
+    const double skip_above = log_plain(NA, NB, NC, ND) + 1e-6;
+    const bool may_skip = skip_above > -700.0;
     double sum = 0.0;
     for (int a = from; a <= to; ++a) {
-        double p = table_probability(margins, a, NAB - a, NAC - a, NCD - NAC + a);
+        const int b = NAB - a, c = NAC - a, d = NCD - NAC + a;
+        if (may_skip && log_plain(a, b, c, d) > skip_above) continue;
+        double p = table_probability(margins, a, b, c, d);
         if (p <= p_obs) sum += p;
     }
     return sum;
