@@ -5,7 +5,6 @@
 
 #include <emmintrin.h>
 
-#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -48,7 +47,7 @@ using u64 = unsigned long long;
 constexpr int NEIGHBOUR_POSITIONS = 4;  // the first four codes; the last two share a 32-byte group
 constexpr int NEIGHBOUR_SHIFTS[NEIGHBOUR_POSITIONS] = {20, 16, 12, 8};
 constexpr long NEIGHBOUR_TABLES_AFTER = 16384;  // counts before the tables are built
-alignas(64) u8 st_neighbours[NEIGHBOUR_POSITIONS][1 << 19];
+alignas(64) u8 st_neighbours[NEIGHBOUR_POSITIONS][1 << 19];  // 8192 runs of 64 bytes
 bool st_neighbours_built;
 long st_counts;  // neighbourhood counts since the dictionary was loaded
 long st_tables_after = NEIGHBOUR_TABLES_AFTER;
@@ -135,18 +134,10 @@ inline u32 neighbour_index(u32 n, int shift) {
     return ((n >> (shift + 4)) << shift) | (n & ((u32(1) << shift) - 1));
 }
 
-// Bit t of byte k spread to bit 4 t of a word: 8 entries of 4 bits.
-constexpr std::array<u32, 256> spread_bits = [] {
-    std::array<u32, 256> t{};
-    for (int k = 0; k < 256; ++k)
-        for (int bit = 0; bit < 8; ++bit)
-            if (k & (1 << bit)) t[k] |= u32(1) << (4 * bit);
-    return t;
-}();
-
 // One table: for each run of 128 hexamers that differ only in their codes
 // below `shift`, the 15 runs with code v = 1..15 at `shift` are rows of 128
-// bits, added up in four bit planes and then interleaved into 4-bit sums.
+// bits, added up in four bit planes of 16 bytes; the planes of a run are
+// stored together, one cache line.
 void build_neighbour_table(u8* table, int shift) {
     const u32 row_step = u32(1) << shift;  // hexamers between rows v and v + 1
     const u32 highs = u32(1) << (20 - shift);
@@ -162,20 +153,19 @@ void build_neighbour_table(u8* table, int shift) {
                     carry = next;
                 }
             }
-            alignas(16) u8 bytes[4][16];
-            for (int k = 0; k < 4; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(bytes[k]), plane[k]);
-            u8* out = table + (((high << shift) | low) >> 1);
-            for (int b = 0; b < 16; ++b) {
-                const u32 sums = spread_bits[bytes[0][b]] | (spread_bits[bytes[1][b]] << 1) |
-                                 (spread_bits[bytes[2][b]] << 2) | (spread_bits[bytes[3][b]] << 3);
-                std::memcpy(out + 4 * b, &sums, 4);
-            }
+            u8* line = table + (((high << shift) | low) >> 7) * 64;
+            for (int k = 0; k < 4; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(line + 16 * k), plane[k]);
         }
     }
 }
 
-// Entry r of neighbour table p.
-inline int neighbour_sum(int p, u32 r) { return (st_neighbours[p][r >> 1] >> ((r & 1) * 4)) & 15; }
+// Entry r of neighbour table p: its four bits from the planes of its run.
+inline int neighbour_sum(int p, u32 r) {
+    const u8* line = st_neighbours[p] + (r >> 7) * 64 + ((r & 127) >> 3);
+    const int bit = static_cast<int>(r & 7);
+    return ((line[0] >> bit) & 1) | (((line[16] >> bit) & 1) << 1) | (((line[32] >> bit) & 1) << 2) |
+           (((line[48] >> bit) & 1) << 3);
+}
 
 void build_neighbour_tables() {
     for (int p = 0; p < NEIGHBOUR_POSITIONS; ++p) build_neighbour_table(st_neighbours[p], NEIGHBOUR_SHIFTS[p]);
@@ -419,7 +409,7 @@ void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
         if (st_neighbours_built && k + AHEAD < count && !answers[k + AHEAD].accepted) {
             const u32 n = hexamers[k + AHEAD];
             for (int p = 0; p < NEIGHBOUR_POSITIONS; ++p)
-                _mm_prefetch(reinterpret_cast<const char*>(&st_neighbours[p][neighbour_index(n, NEIGHBOUR_SHIFTS[p]) >> 1]),
+                _mm_prefetch(reinterpret_cast<const char*>(&st_neighbours[p][(neighbour_index(n, NEIGHBOUR_SHIFTS[p]) >> 7) * 64]),
                              _MM_HINT_T0);
         }
         HexamerAnswer& a = answers[k];
