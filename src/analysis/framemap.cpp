@@ -132,16 +132,19 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     const bool draw = platform::drawing();  // off: only the colour the ticks leave
     if (draw) std::memset(tick_rows, -1, sizeof tick_rows);
 
-    // The hexamers of the windows with six sense codons, answered at once.
+    // The hexamers of the windows with six sense codons, answered at once:
+    // the hexamer of window i is the rolling code of the codon classes of
+    // its frame, ending at codon start i + 15.
     int tests = 0;
-    for (int i = 0; i < windows; ++i) {
-        if (sense_run[i] != 6) continue;
-        u32 n = 0;
-        for (int k = 0; k < 6; ++k) n = (n << 4) | static_cast<u32>(codon_class[i + 3 * k]);
-        tested_hexamer[tests++] = n;
+    u32 rolling[3] = {0, 0, 0};
+    for (int c = 0; c < 15 && c < codons; ++c) rolling[c % 3] = (rolling[c % 3] << 4) | (codon_class[c] & 15);
+    for (int i = 0, r = 0; i < windows; ++i, r = r == 2 ? 0 : r + 1) {
+        rolling[r] = ((rolling[r] << 4) | (codon_class[i + 15] & 15)) & 0xFFFFFFu;
+        if (sense_run[i] == 6) tested_hexamer[tests++] = rolling[r];
     }
     st_answer_tests(tested_hexamer, tests, tested_answer);
     tests = 0;
+    int last_tested = -1;
 
     int last_colour = -1;
     int last_window = -1;
@@ -170,10 +173,9 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         }
         int hit = 0;
         if (letters == 6) {
-            for (int k = 0; k < 6; ++k) P1[k] = codon_class[i + 3 * k];
-            P1[6] = 0;
             st_replay_test(tested_hexamer[tests], tested_answer[tests]);
             hit = tested_answer[tests++].accepted;
+            last_tested = i;
         }
         const int x = draw ? plot_x(0, i + 1, koeff) : 0;
         if (hit) {
@@ -185,6 +187,11 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
             if (draw) tick_long(row, x, 15);
             last_colour = 15;
         }
+    }
+    // P1 holds the last tested hexamer, as the tests leave it.
+    if (last_tested >= 0) {
+        for (int k = 0; k < 6; ++k) P1[k] = codon_class[last_tested + 3 * k];
+        P1[6] = 0;
     }
     if (draw) draw_ticks(xshift, yshift, last_colour);
     else if (last_colour >= 0) bgi::setcolor(last_colour);
