@@ -281,8 +281,7 @@ void region_tables_build(int IDL1) {
         T.stop_total[f] = stops[f];
         int next = IDL1;
         for (int p = IDL1 - 1; p >= 0; --p) {
-            const int stop = FRAME_MAP[p][f] == MAP_STOP;  // without a branch: stops fall anywhere
-            next += stop * (p + 1 - next);
+            next = FRAME_MAP[p][f] == MAP_STOP ? p + 1 : next;
             T.nearest[f][p] = static_cast<i16>(next);
         }
         T.nearest[f][IDL1] = static_cast<i16>(IDL1);
