@@ -335,7 +335,9 @@ int end_without_pass(int count, int c1, int c2, Moves& moves) {
 // where the count passes 36, so that the cache key and the block reads
 // follow the literal count exactly. With `exact` false the count stops
 // once it can no longer pass 36 (the result is then some count of 36 or
-// below, the cache as the exact count leaves it).
+// below, the cache as the exact count leaves it). Once the neighbour tables
+// are built, the count comes from them and only a head it passes in is read.
+// The moves are those after the hexamer's own block is made the cached one.
 int count_neighbours(u32 n0, bool exact, Moves& moves) {
     const int c1 = static_cast<int>(n0 >> 20), c2 = static_cast<int>((n0 >> 16) & 15);
     const int c3 = static_cast<int>((n0 >> 12) & 15), c4 = static_cast<int>((n0 >> 8) & 15);

@@ -30,8 +30,8 @@ int STRONG_TEST();
 // leaves them, but without counting on once the answer is known.
 bool strong_test_passes();
 
-// The neighbourhood counts take per-position neighbour tables (8 MiB, built
-// from the dictionary in about a millisecond each) once more than `counts`
+// The neighbourhood counts take per-position neighbour tables (4 x 512 KiB,
+// built from the dictionary in about a millisecond) once more than `counts`
 // counts have been made on the loaded dictionary; below 0: the default,
 // 16 384. The answers, cache key and block reads are the same either way.
 void st_neighbour_tables_after(long counts);
