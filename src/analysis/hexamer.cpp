@@ -146,7 +146,8 @@ void build_neighbour_table(u8* table, int shift) {
             const u32 first = (high << (shift + 4)) | low;
             __m128i plane[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
             for (u32 v = 1; v < 16; ++v) {
-                __m128i carry = _mm_load_si128(reinterpret_cast<const __m128i*>(st_file + ((first + v * row_step) >> 3)));
+                const u8* row = st_file + ((first + v * row_step) >> 3);
+                __m128i carry = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
                 for (int k = 0; k < 4; ++k) {
                     const __m128i next = _mm_and_si128(plane[k], carry);
                     plane[k] = _mm_xor_si128(plane[k], carry);
@@ -297,9 +298,9 @@ int count_in_block(u32 n0, int c3, int c4, int c5, int c6) {
 int count_in_block_from_tables(u32 n0, int c5, int c6, int own) {
     const u16* group = reinterpret_cast<const u16*>(st_file) + ((n0 >> 4) & ~u32(15));
     const __m128i one = _mm_set1_epi16(1), shift = _mm_cvtsi32_si128(c6);
-    const __m128i low = _mm_and_si128(_mm_srl_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(group)), shift), one);
-    const __m128i high =
-        _mm_and_si128(_mm_srl_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(group + 8)), shift), one);
+    const __m128i* words = reinterpret_cast<const __m128i*>(group);
+    const __m128i low = _mm_and_si128(_mm_srl_epi16(_mm_load_si128(words), shift), one);
+    const __m128i high = _mm_and_si128(_mm_srl_epi16(_mm_load_si128(words + 1), shift), one);
     const __m128i sums = _mm_sad_epu8(_mm_packs_epi16(low, high), _mm_setzero_si128());
     const int fifth = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4) - ((group[0] >> c6) & 1) - own;
     const int sixth = bits_set(group[c5] & 0xFFFEu & ~(1u << c6));
@@ -410,9 +411,10 @@ void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
     for (int k = 0; k < count; ++k) {
         if (st_neighbours_built && k + AHEAD < count && !answers[k + AHEAD].accepted) {
             const u32 n = hexamers[k + AHEAD];
-            for (int p = 0; p < NEIGHBOUR_POSITIONS; ++p)
-                _mm_prefetch(reinterpret_cast<const char*>(&st_neighbours[p][(neighbour_index(n, NEIGHBOUR_SHIFTS[p]) >> 7) * 64]),
-                             _MM_HINT_T0);
+            for (int p = 0; p < NEIGHBOUR_POSITIONS; ++p) {
+                const u8* run = st_neighbours[p] + (neighbour_index(n, NEIGHBOUR_SHIFTS[p]) >> 7) * 64;
+                _mm_prefetch(reinterpret_cast<const char*>(run), _MM_HINT_T0);
+            }
         }
         HexamerAnswer& a = answers[k];
         if (a.accepted) continue;

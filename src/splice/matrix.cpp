@@ -57,8 +57,8 @@ struct ParsedMatrix {
 std::vector<ParsedMatrix> spl_parsed;
 
 bool same_file(const ParsedMatrix& m, const struct stat& st, spl_weight_fn weight_fun) {
-    return m.weight_fun == weight_fun && m.text.empty() && m.device == st.st_dev && m.inode == st.st_ino && m.size == st.st_size &&
-           m.changed.tv_sec == st.st_mtim.tv_sec && m.changed.tv_nsec == st.st_mtim.tv_nsec;
+    return m.weight_fun == weight_fun && m.text.empty() && m.device == st.st_dev && m.inode == st.st_ino &&
+           m.size == st.st_size && m.changed.tv_sec == st.st_mtim.tv_sec && m.changed.tv_nsec == st.st_mtim.tv_nsec;
 }
 
 // Byte to base index in "ATGC", either case, U as T; -1 elsewhere.
