@@ -11,6 +11,7 @@
 #include "analysis/workspace.h"
 #include "platform/bgi.h"
 #include "platform/bios.h"
+#include "platform/platform.h"
 #include "sequence/translate.h"
 
 namespace {
@@ -22,6 +23,8 @@ constexpr i8 CODON_INVALID = -2;  // a letter of the codon is not a base, or the
 
 i8 codon_class[10000];  // group code 1..15 of the codon at each index, or the two marks
 u8 sense_run[10000 + 3];  // sense codons in a row from each codon start, at most six
+u32 tested_hexamer[10000];       // the hexamer of each window with six sense codons, in order
+HexamerAnswer tested_answer[10000];  // and its test's answer
 
 // Group code of each of the 64 codons, from the genetic code and the recoding table.
 i8 codon_group[64];
@@ -126,7 +129,22 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         const int run = codon_class[i] < 0 ? 0 : 1 + sense_run[i + 3];
         sense_run[i] = static_cast<u8>(run < 6 ? run : 6);
     }
-    std::memset(tick_rows, -1, sizeof tick_rows);
+    const bool draw = platform::drawing();  // off: only the colour the ticks leave
+    if (draw) std::memset(tick_rows, -1, sizeof tick_rows);
+
+    // The hexamers of the windows with six sense codons, answered at once:
+    // the hexamer of window i is the rolling code of the codon classes of
+    // its frame, ending at codon start i + 15.
+    int tests = 0;
+    u32 rolling[3] = {0, 0, 0};
+    for (int c = 0; c < 15 && c < codons; ++c) rolling[c % 3] = (rolling[c % 3] << 4) | (codon_class[c] & 15);
+    for (int i = 0, r = 0; i < windows; ++i, r = r == 2 ? 0 : r + 1) {
+        rolling[r] = ((rolling[r] << 4) | (codon_class[i + 15] & 15)) & 0xFFFFFFu;
+        if (sense_run[i] == 6) tested_hexamer[tests++] = rolling[r];
+    }
+    st_answer_tests(tested_hexamer, tests, tested_answer);
+    tests = 0;
+    int last_tested = -1;
 
     int last_colour = -1;
     int last_window = -1;
@@ -148,28 +166,35 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
             } else {
                 FRAME_MAP[i][f] = MAP_STOP;
             }
-            for (int d = 1; d <= 3; ++d) tick_long(row, plot_x(0, i + d, koeff), 14);
+            if (draw)
+                for (int d = 1; d <= 3; ++d) tick_long(row, plot_x(0, i + d, koeff), 14);
             last_colour = 14;
             continue;
         }
         int hit = 0;
         if (letters == 6) {
-            for (int k = 0; k < 6; ++k) P1[k] = codon_class[i + 3 * k];
-            P1[6] = 0;
-            hit = STRONG_TEST2() || strong_test_passes();
+            st_replay_test(tested_hexamer[tests], tested_answer[tests]);
+            hit = tested_answer[tests++].accepted;
+            last_tested = i;
         }
-        int x = plot_x(0, i + 1, koeff);
+        const int x = draw ? plot_x(0, i + 1, koeff) : 0;
         if (hit) {
             FRAME_MAP[i][f] = MAP_HIT;
-            tick_short(row, x, f + 2);
+            if (draw) tick_short(row, x, f + 2);
             last_colour = f + 2;
         } else {
             FRAME_MAP[i][f] = MAP_NONE;
-            tick_long(row, x, 15);
+            if (draw) tick_long(row, x, 15);
             last_colour = 15;
         }
     }
-    draw_ticks(xshift, yshift, last_colour);
+    // P1 holds the last tested hexamer, as the tests leave it.
+    if (last_tested >= 0) {
+        for (int k = 0; k < 6; ++k) P1[k] = codon_class[last_tested + 3 * k];
+        P1[6] = 0;
+    }
+    if (draw) draw_ticks(xshift, yshift, last_colour);
+    else if (last_colour >= 0) bgi::setcolor(last_colour);
 
     // Leave the line buffer as the last window's test left it.
     if (last_window >= 0) {

@@ -3,6 +3,8 @@
 // every change of the key counts as one block read.
 #include "analysis/hexamer.h"
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -31,7 +33,24 @@ const u8* st_view;          // FRR mapped, when it is a full-size regular file
 alignas(64) u8 st_copy[DICT_BYTES];  // FRR read, for any other file
 std::FILE* st_loaded_from;  // stream the bytes came from
 bool st_loaded;
+bool st_key_reset;  // the bytes were loaded since the last test: the cache starts empty
 long st_reads;
+
+// Neighbour sums of the dictionary in st_file, built once enough counts
+// ask for them (a short run would not earn back their building): entry r
+// of table p (4 bits) is how many of the hexamers with codes 1..15 at
+// position p are in the dictionary, r being the hexamer's other five codes
+// in order. A count then reads four entries and its own 32-byte group
+// instead of about 55 scattered cache lines, and reads the head bits only
+// when it passes 36.
+using u64 = unsigned long long;
+constexpr int NEIGHBOUR_POSITIONS = 4;  // the first four codes; the last two share a 32-byte group
+constexpr int NEIGHBOUR_SHIFTS[NEIGHBOUR_POSITIONS] = {20, 16, 12, 8};
+constexpr long NEIGHBOUR_TABLES_AFTER = 16384;  // counts before the tables are built
+alignas(64) u8 st_neighbours[NEIGHBOUR_POSITIONS][1 << 19];  // 8192 runs of 64 bytes
+bool st_neighbours_built;
+long st_counts;  // neighbourhood counts since the dictionary was loaded
+long st_tables_after = NEIGHBOUR_TABLES_AFTER;
 
 void release_dictionary() {
     dos::release_view(st_view, DICT_BYTES);
@@ -56,13 +75,24 @@ void load_dictionary() {
     }
     st_loaded_from = FRR;
     st_loaded = true;
+    st_neighbours_built = false;
+    st_counts = 0;
+}
+
+// The bytes of FRR at hand; the cache is emptied by the next test.
+inline void load_if_needed() {
+    if (!st_loaded || st_loaded_from != FRR) {
+        load_dictionary();
+        st_key_reset = true;
+    }
 }
 
 inline void ensure_loaded() {
-    if (!st_loaded || st_loaded_from != FRR) {
-        load_dictionary();
+    load_if_needed();
+    if (st_key_reset) {
         st_PS[0] = st_PS[1] = -1;
         st_DAT = nullptr;
+        st_key_reset = false;
     }
 }
 
@@ -90,24 +120,88 @@ inline void jump_block(int c1, int c2, int reads) {
     st_reads += reads;
 }
 
+// Set bits of x, without the popcnt instruction the baseline target lacks.
+inline int bits_set(u64 x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// Index of hexamer n in the neighbour table of the code at bit `shift`:
+// the codes above it, then those below.
+inline u32 neighbour_index(u32 n, int shift) {
+    return ((n >> (shift + 4)) << shift) | (n & ((u32(1) << shift) - 1));
+}
+
+// One table: for each run of 128 hexamers that differ only in their codes
+// below `shift`, the 15 runs with code v = 1..15 at `shift` are rows of 128
+// bits, added up in four bit planes of 16 bytes; the planes of a run are
+// stored together, one cache line.
+void build_neighbour_table(u8* table, int shift) {
+    const u32 row_step = u32(1) << shift;  // hexamers between rows v and v + 1
+    const u32 highs = u32(1) << (20 - shift);
+    for (u32 high = 0; high < highs; ++high) {
+        for (u32 low = 0; low < row_step; low += 128) {
+            const u32 first = (high << (shift + 4)) | low;
+            __m128i plane[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+            for (u32 v = 1; v < 16; ++v) {
+                const u8* row = st_file + ((first + v * row_step) >> 3);
+                __m128i carry = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i next = _mm_and_si128(plane[k], carry);
+                    plane[k] = _mm_xor_si128(plane[k], carry);
+                    carry = next;
+                }
+            }
+            u8* line = table + (((high << shift) | low) >> 7) * 64;
+            for (int k = 0; k < 4; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(line + 16 * k), plane[k]);
+        }
+    }
+}
+
+// Entry r of neighbour table p: its four bits from the planes of its run.
+inline int neighbour_sum(int p, u32 r) {
+    const u8* line = st_neighbours[p] + (r >> 7) * 64 + ((r & 127) >> 3);
+    const int bit = static_cast<int>(r & 7);
+    return ((line[0] >> bit) & 1) | (((line[16] >> bit) & 1) << 1) | (((line[32] >> bit) & 1) << 2) |
+           (((line[48] >> bit) & 1) << 3);
+}
+
+void build_neighbour_tables() {
+    for (int p = 0; p < NEIGHBOUR_POSITIONS; ++p) build_neighbour_table(st_neighbours[p], NEIGHBOUR_SHIFTS[p]);
+    st_neighbours_built = true;
+}
+
+// The cache's moves during one count, from the hexamer's own block on:
+// the key they end on and the block reads they make.
+struct Moves {
+    int c1, c2;
+    int reads;
+    void touch(int k1, int k2) {
+        if (c1 != k1 || c2 != k2) c1 = k1, c2 = k2, ++reads;
+    }
+    void jump(int k1, int k2, int n) { c1 = k1, c2 = k2, reads += n; }
+};
+
 // The 14 neighbours that change the first (first = true) or the second code
 // of (c1, c2), visited in rising order of the new code v; bit v of `bits` is
 // set for each one in the dictionary. Every visit changes the block. True
 // when the count passed 36 on the way.
-bool visit_head(int& count, unsigned bits, bool first, int c1, int c2) {
+bool visit_head(int& count, unsigned bits, bool first, int c1, int c2, Moves& moves) {
     const int kept = first ? c1 : c2;
-    const int n = std::popcount(bits);
+    const int n = bits_set(bits);
     if (count + n <= 36) {
         count += n;
         const int last = kept == 15 ? 14 : 15;
-        if (first) jump_block(last, c2, 14);
-        else jump_block(c1, last, 14);
+        if (first) moves.jump(last, c2, 14);
+        else moves.jump(c1, last, 14);
         return false;
     }
     for (int v = 1; v <= 15; ++v) {
         if (v == kept) continue;
-        if (first) touch_block(v, c2);
-        else touch_block(c1, v);
+        if (first) moves.touch(v, c2);
+        else moves.touch(c1, v);
         if (((bits >> v) & 1u) && ++count > 36) return true;
     }
     return true;
@@ -185,7 +279,7 @@ namespace {
 int count_in_block(u32 n0, int c3, int c4, int c5, int c6) {
     const u8* word_bytes = st_file + (n0 >> 4) * 2;
     unsigned word6 = word_bytes[0] | (unsigned(word_bytes[1]) << 8);
-    int count = std::popcount(word6 & 0xFFFEu & ~(1u << c6));
+    int count = bits_set(word6 & 0xFFFEu & ~(1u << c6));
     if (count > 36) return 37;
     for (int v = 1; v <= 15; ++v)
         if (v != c5) count += bit_at(n0 + (u32(v - c5) << 4));
@@ -195,6 +289,23 @@ int count_in_block(u32 n0, int c3, int c4, int c5, int c6) {
     if (count > 36) return 37;
     for (int v = 1; v <= 15; ++v)
         if (v != c3) count += bit_at(n0 + (u32(v - c3) << 12));
+    return count > 36 ? 37 : count;
+}
+
+// The same count from the neighbour tables (built): the last code's
+// neighbours are bits of the hexamer's own word, the fifth code's the same
+// bit of the 16 words of its 32-byte group. `own` is the hexamer's own bit.
+int count_in_block_from_tables(u32 n0, int c5, int c6, int own) {
+    const u16* group = reinterpret_cast<const u16*>(st_file) + ((n0 >> 4) & ~u32(15));
+    const __m128i one = _mm_set1_epi16(1), shift = _mm_cvtsi32_si128(c6);
+    const __m128i* words = reinterpret_cast<const __m128i*>(group);
+    const __m128i low = _mm_and_si128(_mm_srl_epi16(_mm_load_si128(words), shift), one);
+    const __m128i high = _mm_and_si128(_mm_srl_epi16(_mm_load_si128(words + 1), shift), one);
+    const __m128i sums = _mm_sad_epu8(_mm_packs_epi16(low, high), _mm_setzero_si128());
+    const int fifth = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4) - ((group[0] >> c6) & 1) - own;
+    const int sixth = bits_set(group[c5] & 0xFFFEu & ~(1u << c6));
+    const int count = sixth + fifth + neighbour_sum(3, neighbour_index(n0, 8)) +
+                      neighbour_sum(2, neighbour_index(n0, 12)) - 2 * own;
     return count > 36 ? 37 : count;
 }
 
@@ -212,9 +323,9 @@ unsigned head_bits(u32 n0, int step, int fixed) {
 
 // The cache after a count that stays at 36 or below: each head visit ends
 // on its last code.
-int end_without_pass(int count, int c1, int c2) {
-    jump_block(c1, c2 == 15 ? 14 : 15, 14);
-    jump_block(c1 == 15 ? 14 : 15, c2, 14);
+int end_without_pass(int count, int c1, int c2, Moves& moves) {
+    moves.jump(c1, c2 == 15 ? 14 : 15, 14);
+    moves.jump(c1 == 15 ? 14 : 15, c2, 14);
     return count;
 }
 
@@ -225,20 +336,51 @@ int end_without_pass(int count, int c1, int c2) {
 // where the count passes 36, so that the cache key and the block reads
 // follow the literal count exactly. With `exact` false the count stops
 // once it can no longer pass 36 (the result is then some count of 36 or
-// below, the cache as the exact count leaves it).
+// below, the cache as the exact count leaves it). Once the neighbour tables
+// are built, the count comes from them and only a head it passes in is read.
+// The moves are those after the hexamer's own block is made the cached one.
+int count_neighbours(u32 n0, bool exact, Moves& moves) {
+    const int c1 = static_cast<int>(n0 >> 20), c2 = static_cast<int>((n0 >> 16) & 15);
+    const int c3 = static_cast<int>((n0 >> 12) & 15), c4 = static_cast<int>((n0 >> 8) & 15);
+    const int c5 = static_cast<int>((n0 >> 4) & 15), c6 = static_cast<int>(n0 & 15);
+    if (!st_neighbours_built && ++st_counts > st_tables_after) build_neighbour_tables();
+    int count;
+    if (st_neighbours_built) {
+        const int own = bit_at(n0);
+        count = count_in_block_from_tables(n0, c5, c6, own);
+        if (count > 36) return 37;
+        const int second = neighbour_sum(1, neighbour_index(n0, 16)) - own;
+        const int first = neighbour_sum(0, neighbour_index(n0, 20)) - own;
+        if (count + second + first <= 36) return end_without_pass(count + second + first, c1, c2, moves);
+        // It passes: the head it passes in is read, to visit it in order.
+        if (count + second <= 36) {
+            count += second;
+            moves.jump(c1, c2 == 15 ? 14 : 15, 14);
+            visit_head(count, head_bits(n0, 17, c2 << 13) & ~(1u << c1), true, c1, c2, moves);
+            return 37;
+        }
+        visit_head(count, head_bits(n0, 13, c1 << 17) & ~(1u << c2), false, c1, c2, moves);
+        return 37;
+    } else {
+        count = count_in_block(n0, c3, c4, c5, c6);
+        if (count > 36) return 37;
+        if (!exact && count + 28 <= 36) return end_without_pass(count, c1, c2, moves);
+    }
+    const unsigned second = head_bits(n0, 13, c1 << 17) & ~(1u << c2);
+    if (!exact && count + bits_set(second) + 14 <= 36) return end_without_pass(count, c1, c2, moves);
+    if (visit_head(count, second, false, c1, c2, moves)) return 37;
+    const unsigned first = head_bits(n0, 17, c2 << 13) & ~(1u << c1);
+    if (visit_head(count, first, true, c1, c2, moves)) return 37;
+    return count;
+}
+
+// The count of the hexamer in P1, the cache moved as the literal count moves it.
 int strong_count(bool exact) {
     const int c1 = P1[0], c2 = P1[1];
-    const u32 n0 = hexamer_index(P1);
     touch_block(c1, c2);
-    int count = count_in_block(n0, P1[2], P1[3], P1[4], P1[5]);
-    if (count > 36) return 37;
-    if (!exact && count + 28 <= 36) return end_without_pass(count, c1, c2);
-    const unsigned second = head_bits(n0, 13, c1 << 17) & ~(1u << c2);
-    if (!exact && count + std::popcount(second) + 14 <= 36)
-        return end_without_pass(count, c1, c2);
-    const unsigned first = head_bits(n0, 17, c2 << 13) & ~(1u << c1);
-    if (visit_head(count, second, false, c1, c2)) return 37;
-    if (visit_head(count, first, true, c1, c2)) return 37;
+    Moves moves{c1, c2, 0};
+    const int count = count_neighbours(hexamer_index(P1), exact, moves);
+    if (moves.reads) jump_block(moves.c1, moves.c2, moves.reads);
     return count;
 }
 
@@ -258,7 +400,44 @@ bool strong_test_passes() {
     return strong_count(false) > 36;
 }
 
+void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
+    load_if_needed();
+    // The hexamers' own bits first: independent loads that overlap.
+    for (int k = 0; k < count; ++k) {
+        const u32 n = hexamers[k];
+        answers[k] = {bit_at(n) != 0, static_cast<u8>(n >> 20), static_cast<u8>((n >> 16) & 15), 0};
+    }
+    constexpr int AHEAD = 8;  // counts whose table entries are fetched early
+    for (int k = 0; k < count; ++k) {
+        if (st_neighbours_built && k + AHEAD < count && !answers[k + AHEAD].accepted) {
+            const u32 n = hexamers[k + AHEAD];
+            for (int p = 0; p < NEIGHBOUR_POSITIONS; ++p) {
+                const u8* run = st_neighbours[p] + (neighbour_index(n, NEIGHBOUR_SHIFTS[p]) >> 7) * 64;
+                _mm_prefetch(reinterpret_cast<const char*>(run), _MM_HINT_T0);
+            }
+        }
+        HexamerAnswer& a = answers[k];
+        if (a.accepted) continue;
+        Moves moves{a.c1, a.c2, 0};
+        a.accepted = count_neighbours(hexamers[k], false, moves) > 36;
+        a.c1 = static_cast<u8>(moves.c1);
+        a.c2 = static_cast<u8>(moves.c2);
+        a.reads = static_cast<u8>(moves.reads);
+    }
+}
+
+void st_replay_test(u32 hexamer, const HexamerAnswer& answer) {
+    build_masks();
+    ensure_loaded();
+    touch_block(static_cast<int>(hexamer >> 20), static_cast<int>((hexamer >> 16) & 15));
+    if (answer.reads) jump_block(answer.c1, answer.c2, answer.reads);
+}
+
 long st_block_reads() { return st_reads; }
+
+void st_neighbour_tables_after(long counts) {
+    st_tables_after = counts < 0 ? NEIGHBOUR_TABLES_AFTER : counts;
+}
 
 void st_forget_dictionary() {
     release_dictionary();

@@ -30,6 +30,26 @@ int STRONG_TEST();
 // leaves them, but without counting on once the answer is known.
 bool strong_test_passes();
 
+// The neighbourhood counts take per-position neighbour tables (4 x 512 KiB,
+// built from the dictionary in about a millisecond) once more than `counts`
+// counts have been made on the loaded dictionary; below 0: the default,
+// 16 384. The answers, cache key and block reads are the same either way.
+void st_neighbour_tables_after(long counts);
+
+// The frame maps' test (STRONG_TEST2, then for a miss strong_test_passes)
+// of many hexamers at once. st_answer_tests answers each hexamer (24-bit
+// index, all six codes 1..15) without moving the cache, so that the loads
+// of different hexamers overlap; st_replay_test then moves the cache key
+// and the block reads as the two tests of that hexamer would, to be called
+// in the order the tests would have been made.
+struct HexamerAnswer {
+    bool accepted;  // in the dictionary, or more than 36 neighbours are
+    u8 c1, c2;      // the cache key after the test
+    u8 reads;       // block reads of the test after its own block's
+};
+void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers);
+void st_replay_test(u32 hexamer, const HexamerAnswer& answer);
+
 // Blocks read since start-up: one per change of the cache key (c1, c2).
 long st_block_reads();
 

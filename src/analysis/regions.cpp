@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "analysis/framemap.h"
 #include "analysis/gene.h"
@@ -18,6 +19,7 @@
 #include "analysis/workspace.h"
 #include "platform/bgi.h"
 #include "platform/bios.h"
+#include "platform/platform.h"
 #include "screen/console.h"
 #include "splice/fisher.h"
 
@@ -106,6 +108,14 @@ void envelope_raise(int f, int lo, int hi, int value) {  // rows lo .. hi inclus
     }
 }
 
+// The raises of a pass, kept until the envelope is wanted: it is drawn
+// only when drawing is on, and it stays in FRAME_FUN only when Esc ends
+// the search (a finished pass overwrites it).
+struct EnvelopeRaise {
+    i16 f, lo, hi, value;
+};
+std::vector<EnvelopeRaise> envelope_raises;
+
 void envelope_apply(int IDL1) {
     for (int f = 0; f < 3; ++f) {
         i16* t = envelope[f];
@@ -130,11 +140,15 @@ CandidateRow candidate_rows[3];
 int candidate_last_colour;
 
 void candidates_clear() {
-    std::memset(candidate_rows, 0, sizeof candidate_rows);
+    if (platform::drawing()) std::memset(candidate_rows, 0, sizeof candidate_rows);
     candidate_last_colour = -1;
 }
 
 void candidate_draw(int f, int i1, int i2, float koeff) {
+    if (!platform::drawing()) {  // nothing lands: only the colour the drawing leaves
+        candidate_last_colour = f + 2;
+        return;
+    }
     int x1 = plot_x(50, i1, koeff), x2 = plot_x(50, i2, koeff);
     int y = 185 + 5 * f;
     candidate_last_colour = f + 2;
@@ -153,7 +167,7 @@ void candidate_draw(int f, int i1, int i2, float koeff) {
 }
 
 void candidates_flush() {
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 3 && platform::drawing(); ++f) {
         CandidateRow& row = candidate_rows[f];
         if (!row.any) continue;
         int y = 185 + 5 * f;
@@ -225,7 +239,8 @@ bool enumerate_candidates(Search kind, float koeff) {
                     weight_from_counts(L, n, T.zero_total[f], T.stop_total[f], IDL1));
                 if (wes == 0) continue;
                 STORE_BIG_REGION(i1, i2, f, wes, starter, stopper);
-                envelope_raise(f, i1 - 1, i2 - 1, static_cast<int>(wes));
+                envelope_raises.push_back({static_cast<i16>(f), static_cast<i16>(i1 - 1), static_cast<i16>(i2 - 1),
+                                           static_cast<i16>(static_cast<int>(wes))});
             }
         }
     }
@@ -244,26 +259,29 @@ void (*search_regions_step_hook)(int step);
 
 void region_tables_build(int IDL1) {
     T.IDL1 = IDL1;
-    for (int f = 0; f < 3; ++f) {
-        const int o = frame_origin(f);
-        int hits = 0, empty = 0, zeros = 0, stops = 0;
-        for (int p = 0; p < IDL1; ++p) {
-            T.hits[f][p] = static_cast<i16>(hits);
-            T.empty[f][p] = static_cast<i16>(empty);
-            u8 cell = FRAME_MAP[p][f];
-            if (cell == MAP_HIT) ++hits;
-            if (p % 3 == o) {
-                if (cell == 0) ++empty, ++zeros;
-                if (cell > 100) ++stops;
-            }
+    // One walk over the rows for the three frames; row p is a codon start
+    // of the frame whose origin is p mod 3, that is of frame (p + 1) mod 3.
+    int hits[3] = {0, 0, 0}, empty[3] = {0, 0, 0}, stops[3] = {0, 0, 0};
+    int start_frame = 1;
+    for (int p = 0; p < IDL1; ++p) {
+        for (int f = 0; f < 3; ++f) {
+            T.hits[f][p] = static_cast<i16>(hits[f]);
+            T.empty[f][p] = static_cast<i16>(empty[f]);
+            hits[f] += FRAME_MAP[p][f] == MAP_HIT;
         }
-        T.hits[f][IDL1] = static_cast<i16>(hits);
-        T.empty[f][IDL1] = static_cast<i16>(empty);
-        T.zero_total[f] = zeros;
-        T.stop_total[f] = stops;
+        const u8 cell = FRAME_MAP[p][start_frame];
+        empty[start_frame] += cell == 0;
+        stops[start_frame] += cell > 100;
+        start_frame = start_frame == 2 ? 0 : start_frame + 1;
+    }
+    for (int f = 0; f < 3; ++f) {
+        T.hits[f][IDL1] = static_cast<i16>(hits[f]);
+        T.empty[f][IDL1] = static_cast<i16>(empty[f]);
+        T.zero_total[f] = empty[f];
+        T.stop_total[f] = stops[f];
         int next = IDL1;
         for (int p = IDL1 - 1; p >= 0; --p) {
-            if (FRAME_MAP[p][f] == MAP_STOP) next = p + 1;
+            next = FRAME_MAP[p][f] == MAP_STOP ? p + 1 : next;
             T.nearest[f][p] = static_cast<i16>(next);
         }
         T.nearest[f][IDL1] = static_cast<i16>(IDL1);
@@ -411,36 +429,48 @@ int SEARCH_NEAREST_LEFT(int i1, int /*n_ramki*/, int /*IDL1*/) {
     return -1;
 }
 
-void SEARCH_REGIONS(int IDL1, i32 NBEL) {
-    (void)NBEL;
-    if (IDL1 < 1) return;
-    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+float pass_prepare(int IDL1) {
     POS1[SEQ_MAX] = 0;  // the text always ends inside POS1
     for (int i = 0; i < IDL1; ++i)
         if (POS1[i] == 'U') POS1[i] = 'T';
-    const float koeff = static_cast<float>(560.0 / IDL1);
     std::memset(FRAME_MAP, 0, sizeof FRAME_MAP[0] * IDL1);
+    return static_cast<float>(560.0 / IDL1);
+}
 
+void pass_frame_maps(int IDL1, float koeff) {
     show(5, 11, " Frame Maps: ");
     SETKA(50, 70, IDL1, koeff);
     BUILD_MAPS(50, 75, koeff, IDL1);
+}
+
+void pass_sites(int IDL1, float koeff) {
     FILL_MATRIX_SITES(50, 120, koeff, IDL1);
     show(2, 11, " Bank CDS map: ");
     DRAW_BANK_CDS(50, 25, koeff, IDL1);
+}
 
-    std::memset(FRAME_FUN, 0, sizeof FRAME_FUN[0] * IDL1);
+bool pass_big_regions(int IDL1, float koeff) {
     show(13, 3, " Exon debug info:");
     BIG_N_STORED = 0;
     region_tables_build(IDL1);
-    envelope_clear();
+    envelope_raises.clear();
     candidates_clear();
     if (search_regions_step_hook) search_regions_step_hook(PASS_BIG_SEARCH);
     const bool finished = enumerate_candidates(Search::Big, koeff);
     candidates_flush();
-    envelope_apply(IDL1);
-    if (!finished) return;
+    if (!finished || platform::drawing()) {
+        std::memset(FRAME_FUN, 0, sizeof FRAME_FUN[0] * IDL1);
+        envelope_clear();
+        for (const EnvelopeRaise& r : envelope_raises) envelope_raise(r.f, r.lo, r.hi, r.value);
+        envelope_apply(IDL1);
+    }
+    return finished;
+}
 
-    OUTPUT_FUNCTION(50, 248, koeff, IDL1);
+void pass_weight_profiles(int IDL1, float koeff) {
+    // Without drawing, the envelope's profile would leave only a colour,
+    // which the regions' profile sets again.
+    if (platform::drawing()) OUTPUT_FUNCTION(50, 248, koeff, IDL1);
     std::memset(FRAME_FUN, 0, sizeof FRAME_FUN[0] * IDL1);
     for (int k = 0; k < BIG_N_STORED; ++k) {
         const i16* r = BIG_REGIONS_STORAGE[k];
@@ -448,7 +478,28 @@ void SEARCH_REGIONS(int IDL1, i32 NBEL) {
             FRAME_FUN[p][r[REG_FRAME]] = r[REG_WEIGHT];
     }
     OUTPUT_FUNCTION(50, 248, koeff, IDL1);
+}
 
+int pass_gene() {
+    N_STORED = 0;
+    if (search_regions_step_hook) search_regions_step_hook(PASS_SMALL_SEARCH);
+    if (!enumerate_candidates(Search::Small, 0.0f)) return -1;
+    if (N_STORED == 0) return -1;
+    show(17, 11, " Possible gene:");
+    STROKA[0] = 0;
+    RESORT_SMALL_POSITION();
+    return BUILD_GENE(reinterpret_cast<u8*>(FRAME_FUN), reinterpret_cast<float*>(&FRAME_FUN[FRAME_FUN_WEIGHTS_ROW][0]));
+}
+
+void SEARCH_REGIONS(int IDL1, i32 NBEL) {
+    (void)NBEL;
+    if (IDL1 < 1) return;
+    if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+    const float koeff = pass_prepare(IDL1);
+    pass_frame_maps(IDL1, koeff);
+    pass_sites(IDL1, koeff);
+    if (!pass_big_regions(IDL1, koeff)) return;
+    pass_weight_profiles(IDL1, koeff);
     if (BIG_N_STORED == 0) {
         REPORT_NO_REGIONS();
         return;
@@ -456,16 +507,6 @@ void SEARCH_REGIONS(int IDL1, i32 NBEL) {
     show(15, 11, " Possible coding regions:");
     RESORT_BIG_WEIGHT();
     REPORT_BIG_REGIONS(koeff);
-
-    N_STORED = 0;
-    if (search_regions_step_hook) search_regions_step_hook(PASS_SMALL_SEARCH);
-    if (!enumerate_candidates(Search::Small, koeff)) return;
-    if (N_STORED == 0) return;
-
-    show(17, 11, " Possible gene:");
-    STROKA[0] = 0;
-    RESORT_SMALL_POSITION();
-    int chain = BUILD_GENE(reinterpret_cast<u8*>(FRAME_FUN),
-                           reinterpret_cast<float*>(&FRAME_FUN[FRAME_FUN_WEIGHTS_ROW][0]));
-    REPORT_GENE(chain, koeff);
+    const int chain = pass_gene();
+    if (chain >= 0) REPORT_GENE(chain, koeff);
 }

@@ -30,6 +30,18 @@ int SEARCH_NEAREST_LEFT(int i1, int n_ramki, int IDL1);
 enum { PASS_BIG_SEARCH = 1, PASS_SMALL_SEARCH = 2 };
 extern void (*search_regions_step_hook)(int step);
 
+// The stages of SEARCH_REGIONS, in its order, for callers that time them.
+// pass_prepare turns U into T, clears the frame maps and returns the plot
+// scale; pass_big_regions is false when Esc ended the search; pass_gene
+// searches the small regions and assembles the gene, returning its regions
+// (exc_vect), or -1 when Esc ended the search or no small region was found.
+float pass_prepare(int IDL1);
+void pass_frame_maps(int IDL1, float koeff);
+void pass_sites(int IDL1, float koeff);
+bool pass_big_regions(int IDL1, float koeff);
+void pass_weight_profiles(int IDL1, float koeff);
+int pass_gene();
+
 // The pass's tables, built from the finished FRAME_MAP: running counts of
 // hits and empty codon starts, nearest stops and frame totals. The two
 // look-ups answer as SEARCH_NEAREST_STOP and WEIGHT_BIG_REGION do for the

@@ -7,6 +7,7 @@
 
 #include "analysis/workspace.h"
 #include "platform/bgi.h"
+#include "platform/platform.h"
 #include "screen/console.h"
 #include "sequence/translate.h"
 
@@ -88,6 +89,19 @@ void DRAW_BANK_CDS(int xshift, int yshift, float koeff, int IDL1) {
 
 void OUTPUT_FUNCTION(int xshift, int yshift, float koeff, int IDL1) {
     if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
+    if (!platform::drawing()) {
+        // Nothing lands on the screen: only the colour of the last column,
+        // the frame of the last weighted row (frame 0 when none is).
+        int frame = 0;
+        for (int i = IDL1 - 1; i >= 0; --i) {
+            int w = 0;
+            for (int f = 0; f < 3; ++f)
+                if (FRAME_FUN[i][f] > w) w = FRAME_FUN[i][f], frame = f;
+            if (w > 0) break;
+        }
+        if (IDL1 > 0) bgi::setcolor(frame + 2);
+        return;
+    }
     int scale = 0;
     for (int i = 0; i < IDL1; ++i)
         for (int f = 0; f < 3; ++f)

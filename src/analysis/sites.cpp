@@ -45,26 +45,36 @@ void FILL_MATRIX_SITES(int xshift, int yshift, float koeff, int IDL1) {
     auto x_of = [&](int i) { return plot_x(xshift, i + 1, koeff); };  // site at position i + 1
     const char* s = POS1;
 
+    // Each scan tests one matrix: its first window loads it, the others are
+    // scored against it.
+    bool loaded = false;
+    auto score = [&](const char* window, const char* matrix) {
+        if (loaded) return spl_score_loaded(window);
+        loaded = true;
+        return wesisk1(window, matrix);
+    };
+
     bgi::setcolor(10);
     for (int i = 0; i < IDL1 - 2; ++i) {
         if (s[i] == 'A' && s[i + 1] == 'T' && s[i + 2] == 'G') {
             add_left(i + 1, 1);
             tick(x_of(i), yshift + 5);
         }
-        if (i >= 20 && s[i - 2] == 'A' && s[i - 1] == 'G' && wesisk1(s + i - 20, "accep.mat") == 1) {
+        if (i >= 20 && s[i - 2] == 'A' && s[i - 1] == 'G' && score(s + i - 20, "accep.mat") == 1) {
             add_left(i + 1, 0);
             tick(x_of(i), yshift + 15);
         }
     }
 
     bgi::setcolor(12);
+    loaded = false;
     for (int i = 0; i < IDL1 - 2; ++i) {
         if (is_stop(s + i)) {
             add_right(i, 1);
             tick(x_of(i), yshift + 35);
         }
         if (i >= 11 && s[i + 1] == 'G' && (s[i + 2] == 'T' || s[i + 2] == 'C') &&
-            wesisk1(s + i - 11, "donor.mat") == 1) {
+            score(s + i - 11, "donor.mat") == 1) {
             add_right(i + 1, 0);
             tick(x_of(i), yshift + 25);
         }

@@ -38,35 +38,64 @@ constexpr std::array<u8, 256> make_char_classes() {
 }
 constexpr std::array<u8, 256> char_classes = make_char_classes();
 
+// Length of each context word, and the words that begin with each byte
+// (bit w for word w).
+constexpr std::array<size_t, 11> context_lengths = [] {
+    std::array<size_t, 11> n{};
+    for (int w = 0; mas_name_contexts[w]; ++w)
+        while (mas_name_contexts[w][n[w]]) ++n[w];
+    return n;
+}();
+// The first two letters of the context words (each has at least two):
+// a line with none of these pairs holds no context word.
+constexpr int pair_index(char a, char b) {
+    return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b);
+}
+constexpr std::array<unsigned long long, 1024> word_pairs = [] {
+    std::array<unsigned long long, 1024> t{};
+    for (int w = 0; mas_name_contexts[w]; ++w) {
+        const int k = pair_index(mas_name_contexts[w][0], mas_name_contexts[w][1]);
+        t[k >> 6] |= 1ull << (k & 63);
+    }
+    return t;
+}();
+inline bool starts_word_pair(char a, char b) {
+    const int k = pair_index(a, b);
+    return (word_pairs[k >> 6] >> (k & 63)) & 1;
+}
+constexpr std::array<u16, 256> words_from = [] {
+    std::array<u16, 256> t{};
+    for (int w = 0; mas_name_contexts[w]; ++w)
+        t[static_cast<unsigned char>(mas_name_contexts[w][0])] |= static_cast<u16>(1u << w);
+    return t;
+}();
+
 inline u8 class_of_char(unsigned char c) { return char_classes[c]; }
 
-constexpr std::array<size_t, 11> make_context_lengths() {
-    std::array<size_t, 11> n{};
-    for (int w = 0; mas_name_contexts[w]; ++w) n[w] = std::char_traits<char>::length(mas_name_contexts[w]);
-    return n;
-}
-// The length of each context word.
-constexpr std::array<size_t, 11> context_lengths = make_context_lengths();
-
-constexpr std::array<u16, 256> make_context_words_from() {
-    std::array<u16, 256> t{};
-    for (int w = 0; mas_name_contexts[w]; ++w) t[static_cast<unsigned char>(mas_name_contexts[w][0])] |= u16(1u << w);
-    return t;
-}
-// For each character, the context words that start with it, one bit each.
-constexpr std::array<u16, 256> context_words_from = make_context_words_from();
 static_assert(mas_name_contexts[context_lengths.size()] == nullptr && [] {
     for (size_t n : context_lengths)
         if (n < 2) return false;
     return true;
 }());
 
-// Upper case for a-z only, then the two cleaning steps.
+// Upper case for a-z only, then the two cleaning steps (del_contr_seqinp,
+// compress), in one walk: every byte below 32 or above 126 is a blank.
 void clean_line(char* line) {
-    for (char* p = line; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    del_contr_seqinp(line);
-    compress(line);
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(line);
+    char* to = line;
+    bool blank = false;  // a blank run waits for the next other byte
+    for (; *from; ++from) {
+        unsigned char c = *from;
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        if (c < 32 || c > 126 || c == ' ') {
+            blank = to != line;  // leading blanks go
+            continue;
+        }
+        if (blank) *to++ = ' ';
+        blank = false;
+        *to++ = static_cast<char>(c);
+    }
+    *to = '\0';
 }
 
 // Line class by the first rule that applies.
@@ -126,15 +155,16 @@ int TEST_NONSEQ_BYTES(const char* string) {
 int TEST_CONTEXTS(const char* string) {
     size_t len = 0;
     while (!(class_of_char(static_cast<unsigned char>(string[len])) & CH_END)) ++len;
-    for (size_t i = 0; i < len; ++i) {
-        for (unsigned words = context_words_from[static_cast<unsigned char>(string[i])]; words; words &= words - 1) {
+    for (size_t i = 0; i + 1 < len; ++i) {
+        if (!starts_word_pair(string[i], string[i + 1])) continue;
+        for (unsigned words = words_from[static_cast<unsigned char>(string[i])]; words; words &= words - 1) {
             const int w = __builtin_ctz(words);
             const char* word = mas_name_contexts[w];
-            // Every word has at least two letters: the second is tried
-            // before the rest.
             const size_t wlen = context_lengths[w];
-            if (i + wlen <= len && word[1] == string[i + 1] && std::memcmp(string + i + 2, word + 2, wlen - 2) == 0)
-                return 1;
+            if (i + wlen > len) continue;
+            size_t k = 1;
+            while (k < wlen && string[i + k] == word[k]) ++k;
+            if (k == wlen) return 1;
         }
     }
     return 0;

@@ -106,12 +106,17 @@ ExactSum margin_terms() {
     return s;
 }
 
-double table_probability(ExactSum s, int a, int b, int c, int d) {
-    s.add(-fak(a));
-    s.add(-fak(b));
-    s.add(-fak(c));
-    s.add(-fak(d));
+// exp of the margin terms minus the cells' log factorials fa .. fd.
+double table_probability(ExactSum s, double fa, double fb, double fc, double fd) {
+    s.add(-fa);
+    s.add(-fb);
+    s.add(-fc);
+    s.add(-fd);
     return std::exp(s.value());
+}
+
+double table_probability(const ExactSum& s, int a, int b, int c, int d) {
+    return table_probability(s, fak(a), fak(b), fak(c), fak(d));
 }
 
 }  // namespace
@@ -152,9 +157,19 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
         from = a_min;
         to = e < a_max ? e : a_max;
     }
+    // A table whose log probability is clearly above the observed one has
+    // p > p_obs and is not added: it is skipped without its exact sum and
+    // exponential. The plain sums below err by less than 1e-8 (terms below
+    // 4e5, nine roundings), far inside the margin; p_obs is kept well above
+    // the subnormal range, where neighbouring values could round together.
+    const double margins_plain = fak(NAB) + fak(NCD) + fak(NAC) + fak(NBD) - fak(NNNN);
+    const double skip_above = margins_plain - fak(NA) - fak(NB) - fak(NC) - fak(ND) + 1e-6;
+    const bool may_skip = skip_above > -700.0;
     double sum = 0.0;
     for (int a = from; a <= to; ++a) {
-        double p = table_probability(margins, a, NAB - a, NAC - a, NCD - NAC + a);
+        const double fa = fak(a), fb = fak(NAB - a), fc = fak(NAC - a), fd = fak(NCD - NAC + a);
+        if (may_skip && margins_plain - fa - fb - fc - fd > skip_above) continue;
+        double p = table_probability(margins, fa, fb, fc, fd);
         if (p <= p_obs) sum += p;
     }
     return sum;

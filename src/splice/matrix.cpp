@@ -43,6 +43,7 @@ spl_weight_fn spl_loaded_fun = nullptr;
 // last change, so that an edited file or another file of the same name is
 // read afresh) and the weight function.
 struct ParsedMatrix {
+    std::string text;  // the file's text, for a stream with no host file to identify it
     dev_t device;
     ino_t inode;
     off_t size;
@@ -56,8 +57,8 @@ struct ParsedMatrix {
 std::vector<ParsedMatrix> spl_parsed;
 
 bool same_file(const ParsedMatrix& m, const struct stat& st, spl_weight_fn weight_fun) {
-    return m.weight_fun == weight_fun && m.device == st.st_dev && m.inode == st.st_ino && m.size == st.st_size &&
-           m.changed.tv_sec == st.st_mtim.tv_sec && m.changed.tv_nsec == st.st_mtim.tv_nsec;
+    return m.weight_fun == weight_fun && m.text.empty() && m.device == st.st_dev && m.inode == st.st_ino &&
+           m.size == st.st_size && m.changed.tv_sec == st.st_mtim.tv_sec && m.changed.tv_nsec == st.st_mtim.tv_nsec;
 }
 
 // Byte to base index in "ATGC", either case, U as T; -1 elsewhere.
@@ -111,17 +112,28 @@ void spl_load(const char* filename, spl_weight_fn weight_fun) {
     std::FILE* f = spl_open(filename);
     if (!f) spl_fatal(nullptr, filename, "cannot be opened");
     struct stat st {};
-    const bool known = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    if (known)
-        for (const ParsedMatrix& m : spl_parsed)
-            if (same_file(m, st, weight_fun)) {
-                std::fclose(f);
-                std::memcpy(spl_mat, m.mat, sizeof spl_mat);
-                std::memcpy(spl_wes, m.wes, sizeof spl_wes);
-                spl_length = m.length, spl_n_all = m.n_all, spl_cut_off = m.cut_off;
-                spl_wmin = m.wmin, spl_wmax = m.wmax, spl_koeff = m.koeff;
-                return;
-            }
+    const int fd = fileno(f);
+    const bool known = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A stream with no host file behind it (a DOS text stream) is known by
+    // its text: read whole, compared, and parsed from memory when new.
+    std::string text;
+    if (!known) {
+        char piece[4096];
+        for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, f)) > 0;) text.append(piece, got);
+        std::fclose(f);
+        f = text.empty() ? nullptr : fmemopen(text.data(), text.size(), "r");
+        if (!f) spl_fatal(nullptr, filename, text.empty() ? "the header numbers cannot be read" : "cannot be opened");
+    }
+    for (const ParsedMatrix& m : spl_parsed)
+        if (known ? same_file(m, st, weight_fun) : (m.weight_fun == weight_fun && m.text == text)) {
+            std::fclose(f);
+            std::memcpy(spl_mat, m.mat, sizeof spl_mat);
+            std::memcpy(spl_wes, m.wes, sizeof spl_wes);
+            spl_length = m.length, spl_n_all = m.n_all, spl_cut_off = m.cut_off;
+            spl_wmin = m.wmin, spl_wmax = m.wmax, spl_koeff = m.koeff;
+            if (!known) spl_check_cut_off(filename, m.cut_off);  // as the parse of the stream would
+            return;
+        }
     spl_skip_line(f);
     int length = 0, unused = 0, n_all = 0, cut_off = 0;
     if (std::fscanf(f, " %d %d %d %d", &length, &unused, &n_all, &cut_off) != 4)
@@ -166,8 +178,7 @@ void spl_load(const char* filename, spl_weight_fn weight_fun) {
     }
     if (spl_wmax == spl_wmin) spl_fatal(nullptr, filename, "no base is significant: no score range");
     spl_koeff = static_cast<float>(100.0 / (static_cast<double>(spl_wmax) - spl_wmin));
-    if (!known) return;
-    ParsedMatrix m{st.st_dev, st.st_ino, st.st_size, st.st_mtim, weight_fun, {}, {}, spl_length, spl_n_all,
+    ParsedMatrix m{text, st.st_dev, st.st_ino, st.st_size, st.st_mtim, weight_fun, {}, {}, spl_length, spl_n_all,
                    spl_cut_off, spl_wmin, spl_wmax, spl_koeff};
     std::memcpy(m.mat, spl_mat, sizeof spl_mat);
     std::memcpy(m.wes, spl_wes, sizeof spl_wes);
@@ -196,6 +207,10 @@ float weight_fun_2(int i, int j) {
 int predict_site(const char* seq, const char* filename, spl_weight_fn weight_fun) {
     if (spl_method != spl_methodsoh || weight_fun != spl_loaded_fun || spl_loaded_name != filename)
         spl_load(filename, weight_fun);
+    return spl_score_loaded(seq);
+}
+
+int spl_score_loaded(const char* seq) {
     float sum = 0.0f;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(seq);
     for (int i = 0; i < spl_length; ++i) {

@@ -35,6 +35,10 @@ int wesisk1(const char* seq, const char* filename);
 // The same with any weight function; loads the file when the name or the
 // weight function differs from the loaded ones.
 int predict_site(const char* seq, const char* filename, spl_weight_fn weight_fun);
+// The score of predict_site against the loaded matrix, without the check
+// that it is the wanted one: for a scan whose first window was scored by
+// predict_site or wesisk1 and which loads no other matrix in between.
+int spl_score_loaded(const char* seq);
 
 // Weights of base j (0 A, 1 T, 2 G, 3 C) at position i from the loaded counts.
 float weight_fun_1(int i, int j);  // ln(4 n / N), n = 0 read as 1

@@ -139,12 +139,18 @@ TEST(Hexamer, NeighbourhoodCountStopsAt37AndRestoresP1) {
 
 TEST(Hexamer, NeighbourhoodCountFollowsTheLiteralCount) {
     // Count (and whether it passes 36), P1, cache key and block reads agree
-    // with the neighbour-by-neighbour count over densities around the cut at 37.
+    // with the neighbour-by-neighbour count over densities around the cut at
+    // 37, counted from the file and from the neighbour tables.
     std::mt19937 rng(7);
+    struct DefaultTables {
+        ~DefaultTables() { st_neighbour_tables_after(-1); }
+    } restore;
+    for (long tables_after : {-1L, 0L})
     for (int percent : {5, 30, 44, 50, 70}) {
         Dictionary dict;
         dict.fill_random(percent * 11u, percent);
         Env env(dict);
+        st_neighbour_tables_after(tables_after);
         for (int trial = 0; trial < 300; ++trial) {
             i32 codes[7] = {0, 0, 0, 0, 0, 0, 0};
             for (int k = 0; k < 6; ++k) codes[k] = 1 + static_cast<i32>(rng() % 15);
@@ -181,6 +187,50 @@ TEST(Hexamer, NeighbourhoodCountFollowsTheLiteralCount) {
             ASSERT_EQ(pass_key[1], slow_key[1]);
         }
     }
+}
+
+TEST(Hexamer, TestsAnsweredAtOnceReplayLikeTheTestsOneByOne) {
+    // The frame maps' test, hexamer by hexamer (STRONG_TEST2, then for a miss
+    // strong_test_passes), against the answers of st_answer_tests replayed
+    // in order: the same answers, cache keys and block reads after every
+    // test, with the count from the file and from the neighbour tables.
+    struct DefaultTables {
+        ~DefaultTables() { st_neighbour_tables_after(-1); }
+    } restore;
+    std::mt19937 rng(11);
+    for (long tables_after : {-1L, 0L})
+        for (int percent : {20, 44, 60}) {
+            Dictionary dict;
+            dict.fill_random(percent * 7u, percent);
+            Env env(dict);
+            st_neighbour_tables_after(tables_after);
+            std::vector<u32> hexamers(500);
+            for (u32& n : hexamers) {
+                n = 0;
+                // Runs of hexamers in one block, as neighbouring windows give, and scattered ones.
+                for (int k = 0; k < 6; ++k) n = (n << 4) | (1 + rng() % 15);
+                if (&n != hexamers.data() && rng() % 3 == 0) n = ((&n)[-1] & 0xFF0000u) | (n & 0xFFFFu);
+            }
+            std::vector<long> one_by_one, at_once;
+            for (u32 n : hexamers) {
+                for (int k = 0; k < 6; ++k) P1[k] = static_cast<i32>((n >> (20 - 4 * k)) & 15);
+                P1[6] = 0;
+                const long before = st_block_reads();
+                one_by_one.push_back(STRONG_TEST2() || strong_test_passes());
+                one_by_one.push_back(st_block_reads() - before);
+                one_by_one.push_back(st_PS[0] * 16 + st_PS[1]);
+            }
+            std::vector<HexamerAnswer> answers(hexamers.size());
+            st_answer_tests(hexamers.data(), static_cast<int>(hexamers.size()), answers.data());
+            for (std::size_t k = 0; k < hexamers.size(); ++k) {
+                const long before = st_block_reads();
+                st_replay_test(hexamers[k], answers[k]);
+                at_once.push_back(answers[k].accepted);
+                at_once.push_back(st_block_reads() - before);
+                at_once.push_back(st_PS[0] * 16 + st_PS[1]);
+            }
+            ASSERT_EQ(one_by_one, at_once) << percent << " " << tables_after;
+        }
 }
 
 TEST(Hexamer, CodesOutsideTheTableAreNotInTheDictionary) {

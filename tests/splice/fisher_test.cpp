@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -51,6 +52,43 @@ TEST(Fisher, EqualTablesExactlyEqual) {
         ASSERT_EQ(FISHP(d, c, b, a), p) << a << ' ' << b << ' ' << c << ' ' << d;
         FISH(b, a, d, c, &side);
         ASSERT_EQ(FISHP(b, a, d, c), p) << a << ' ' << b << ' ' << c << ' ' << d;
+    }
+}
+
+// The tail sum equals the literal one, every table of the summed side
+// computed and compared with the observed one, to the last bit: over small
+// tables, the region search's shapes (n, L - n, E, L - E) and large margins.
+TEST(Fisher, TailSumAddsExactlyTheLiteralTerms) {
+    auto literal = [](int na, int nb, int nc, int nd) {
+        i16 side;
+        FISH(na, nb, nc, nd, &side);  // sets the margins FISHP reads
+        const int nab = na + nb, nac = na + nc, nbd = nb + nd, ncd = nc + nd, all = nab + ncd;
+        const double p_obs = FISHP(na, nb, nc, nd);
+        const int a_min = nab - nbd > 0 ? nab - nbd : 0, a_max = nab < nac ? nab : nac;
+        const double expected = static_cast<double>(nab) * nac / all;
+        int from = a_min, to = a_max;
+        if (na > expected) from = std::max(static_cast<int>(expected), a_min);
+        else to = std::min(static_cast<int>(expected + 1.0), a_max);
+        double sum = 0.0;
+        for (int a = from; a <= to; ++a) {
+            const double p = FISHP(a, nab - a, nac - a, ncd - nac + a);
+            if (p <= p_obs) sum += p;
+        }
+        return sum;
+    };
+    std::mt19937 rng(99);
+    for (int k = 0; k < 3000; ++k) {
+        const int top = k < 1000 ? 12 : k < 2000 ? 400 : 4000;
+        std::uniform_int_distribution<int> cell(0, top);
+        int a = cell(rng), b = cell(rng), c = cell(rng), d = cell(rng);
+        if (k % 3 == 0) {  // n of L codon starts empty against E expected
+            const int L = 1 + cell(rng), n = cell(rng) % (L + 1), E = cell(rng) % (L + 1);
+            a = n, b = L - n, c = E, d = L - E;
+        }
+        if (a + b + c + d == 0) continue;
+        i16 side;
+        const double fast = FISH(a, b, c, d, &side);
+        ASSERT_EQ(fast, literal(a, b, c, d)) << a << ' ' << b << ' ' << c << ' ' << d;
     }
 }
 
