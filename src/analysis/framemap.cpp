@@ -149,7 +149,9 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     int last_colour = -1;
     int last_window = -1;
     for (int i = 0; i < windows; ++i) {
-        if (bios::bioskey(1) == KEY_ESC) break;
+        // Esc is looked for at the first window and every 32nd after it:
+        // 32 windows take well under a millisecond.
+        if (i % 32 == 0 && bios::bioskey(1) == KEY_ESC) break;
         STOPS[0] = 0;
         last_window = i;
         // The translation stops at the first codon that is not a sense codon.

@@ -198,9 +198,11 @@ enum class Search { Big, Small };
 // Walks every candidate of the pass; false when Esc ended the pass.
 bool enumerate_candidates(Search kind, float koeff) {
     const int IDL1 = T.IDL1;
+    int polls = 0;
     for (int f = 0; f < 3; ++f) {
         for (int j = 0; j < NSITEL; ++j) {
-            if (bios::bioskey(1) == KEY_ESC) {
+            // Esc is looked for at the first candidate and every 32nd after it.
+            if (polls++ % 32 == 0 && bios::bioskey(1) == KEY_ESC) {
                 bios::bioskey(0);
                 return false;
             }
