@@ -1,5 +1,6 @@
 #include "splice/fisher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,12 @@ double table_probability(const ExactSum& s, int a, int b, int c, int d) {
     return table_probability(s, fak(a), fak(b), fak(c), fak(d));
 }
 
+// A lower bound of ln(u / 2), u the gap from the positive x to the next double
+// above: u / 2 is at least 2^(e - 53) for x = m 2^e, 1 <= m < 2.
+double half_ulp_log(double x) {
+    return (std::ilogb(x) - 53) * 0.69314718055994530942;
+}
+
 }  // namespace
 
 double FAK(int I) {
@@ -162,15 +169,24 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
     // exponential. The plain sums below err by less than 1e-8 (terms below
     // 4e5, nine roundings), far inside the margin; p_obs is kept well above
     // the subnormal range, where neighbouring values could round together.
+    // A table whose log probability is clearly below that of half a unit
+    // in the last place of the sum so far is skipped too: adding it would
+    // leave the sum as it is (an exponential below -746 is 0).
     const double margins_plain = fak(NAB) + fak(NCD) + fak(NAC) + fak(NBD) - fak(NNNN);
     const double skip_above = margins_plain - fak(NA) - fak(NB) - fak(NC) - fak(ND) + 1e-6;
     const bool may_skip = skip_above > -700.0;
     double sum = 0.0;
+    double skip_below = -746.0;
     for (int a = from; a <= to; ++a) {
         const double fa = fak(a), fb = fak(NAB - a), fc = fak(NAC - a), fd = fak(NCD - NAC + a);
-        if (may_skip && margins_plain - fa - fb - fc - fd > skip_above) continue;
+        const double plain = margins_plain - fa - fb - fc - fd;
+        if (plain + 1e-6 < skip_below) continue;
+        if (may_skip && plain > skip_above) continue;
         double p = table_probability(margins, fa, fb, fc, fd);
-        if (p <= p_obs) sum += p;
+        if (p <= p_obs && p > 0.0) {
+            sum += p;
+            skip_below = std::max(-746.0, half_ulp_log(sum));
+        }
     }
     return sum;
 }

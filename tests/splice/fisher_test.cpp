@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "splice/fisher.h"
 
@@ -89,6 +90,19 @@ TEST(Fisher, TailSumAddsExactlyTheLiteralTerms) {
         i16 side;
         const double fast = FISH(a, b, c, d, &side);
         ASSERT_EQ(fast, literal(a, b, c, d)) << a << ' ' << b << ' ' << c << ' ' << d;
+    }
+    // The matrix weights' tables (n, all - n, all / 4, all - all / 4): every
+    // count of the bundled matrices' totals and of random ones.
+    std::vector<int> totals = {568, 566};
+    std::uniform_int_distribution<int> total(1, 3000);
+    for (int k = 0; k < 6; ++k) totals.push_back(total(rng));
+    for (int all : totals) {
+        const int q = all / 4;
+        for (int n = q; n <= all; ++n) {
+            i16 side;
+            const double fast = FISH(n, all - n, q, all - q, &side);
+            ASSERT_EQ(fast, literal(n, all - n, q, all - q)) << n << ' ' << all;
+        }
     }
 }
 
