@@ -87,13 +87,20 @@ struct ExactSum {
     }
 };
 
-double fak(int I) {
+[[gnu::noinline]] double fak_compute(int I) {
     if (!fak_ready) build_fak();
     if (I <= 1) return 0.0;
     if (I >= FAK_CACHED) return fak_formula(I);
-    double& entry = fak_cache[I];
-    if (entry == 0.0) entry = fak_formula(I);
-    return entry;
+    return fak_cache[I] = fak_formula(I);
+}
+
+// A kept entry is read in line; the rest is computed out of line.
+inline double fak(int I) {
+    if (I > 1 && I < FAK_CACHED) {
+        const double entry = fak_cache[I];
+        if (entry != 0.0) return entry;
+    }
+    return fak_compute(I);
 }
 
 // The margin terms ln NAB! + ln NCD! + ln NAC! + ln NBD! - ln NNNN!.
