@@ -198,6 +198,22 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
     return sum;
 }
 
+bool fisher_surely_below(int NA, int NB, int NC, int ND, double limit) {
+    // The same margins as FISH, without setting them.
+    const i16 nab = static_cast<i16>(NA + NB), ncd = static_cast<i16>(NC + ND);
+    const i16 nac = static_cast<i16>(NA + NC), nbd = static_cast<i16>(NB + ND);
+    const i16 all = static_cast<i16>(NA + NB + NC + ND);
+    if (all <= 0) return false;
+    // Every table summed is at most as probable as the observed one: the sum
+    // is at most their count times its probability. The plain log sum errs
+    // by less than 1e-8; below e^-700 the bound is taken at e^-700.
+    const int a_min = nab - nbd > 0 ? nab - nbd : 0;
+    const int a_max = nab < nac ? nab : nac;
+    const int tables = a_max - a_min + 1 > 1 ? a_max - a_min + 1 : 1;
+    const double observed = fak(nab) + fak(ncd) + fak(nac) + fak(nbd) - fak(all) - fak(NA) - fak(NB) - fak(NC) - fak(ND);
+    return std::log(static_cast<double>(tables)) + std::max(observed, -700.0) + 1e-6 < std::log(limit);
+}
+
 float FISHER(int N1, int N2, int N3, int N4) {
     i16 side;
     return static_cast<float>(FISH(N1, N2, N3, N4, &side));

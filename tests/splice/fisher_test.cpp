@@ -106,6 +106,31 @@ TEST(Fisher, TailSumAddsExactlyTheLiteralTerms) {
     }
 }
 
+// A table judged below a limit is below it: random tables and the matrix
+// weights' shapes, at limits from 2^-26 to 2^-200.
+TEST(Fisher, SurelyBelowHolds) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> cell(0, 2000);
+    int judged = 0;
+    for (int k = 0; k < 4000; ++k) {
+        int a = cell(rng), b = cell(rng), c = cell(rng), d = cell(rng);
+        if (k % 2 == 0) {
+            const int all = 1 + cell(rng), q = all / 4, n = q + cell(rng) % (all - q + 1);
+            a = n, b = all - n, c = q, d = all - q;
+        }
+        i16 side;
+        const double p = FISH(a, b, c, d, &side);
+        for (double limit : {0x1p-26, 0x1p-60, 0x1p-200})
+            if (fisher_surely_below(a, b, c, d, limit)) {
+                ++judged;
+                ASSERT_LT(p, limit) << a << ' ' << b << ' ' << c << ' ' << d;
+            }
+    }
+    EXPECT_GT(judged, 1000);
+    EXPECT_FALSE(fisher_surely_below(0, 0, 0, 0, 2.0));
+    EXPECT_FALSE(fisher_surely_below(5, 5, 5, 5, 0.5));
+}
+
 TEST(Fisher, LogFactorials) {
     EXPECT_EQ(FAK(0), 0.0);
     EXPECT_EQ(FAK(2), static_cast<double>(0.693147f));
