@@ -182,12 +182,27 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
     const double margins_plain = fak(NAB) + fak(NCD) + fak(NAC) + fak(NBD) - fak(NNNN);
     const double skip_above = margins_plain - fak(NA) - fak(NB) - fak(NC) - fak(ND) + 1e-6;
     const bool may_skip = skip_above > -700.0;
+    //
+    // Each log factorial is within 0.00084 of ln k! (six digits up to 100,
+    // Stirling's formula without its 1/12k term above), so the plain log
+    // probability of any table is within 0.0068 of the log probability of
+    // another plus their true difference. Past the mode the true
+    // probabilities fall: once a table there is 0.01 below the skip
+    // bound, which only rises, every later one is skipped too.
+    const bool plain_margins = NA >= 0 && NB >= 0 && NC >= 0 && ND >= 0 && NNNN == NA + NB + NC + ND;
+    // The probability of table a + 1 over that of a is at most 1.
+    auto falls_after = [&](int a) {
+        return static_cast<long long>(NAB - a) * (NAC - a) <= static_cast<long long>(a + 1) * (NCD - NAC + a + 1);
+    };
     double sum = 0.0;
     double skip_below = -746.0;
     for (int a = from; a <= to; ++a) {
         const double fa = fak(a), fb = fak(NAB - a), fc = fak(NAC - a), fd = fak(NCD - NAC + a);
         const double plain = margins_plain - fa - fb - fc - fd;
-        if (plain + 1e-6 < skip_below) continue;
+        if (plain + 1e-6 < skip_below) {
+            if (plain_margins && plain + 0.01 < skip_below && falls_after(a)) break;
+            continue;
+        }
         if (may_skip && plain > skip_above) continue;
         double p = table_probability(margins, fa, fb, fc, fd);
         if (p <= p_obs && p > 0.0) {

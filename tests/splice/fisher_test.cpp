@@ -91,6 +91,15 @@ TEST(Fisher, TailSumAddsExactlyTheLiteralTerms) {
         const double fast = FISH(a, b, c, d, &side);
         ASSERT_EQ(fast, literal(a, b, c, d)) << a << ' ' << b << ' ' << c << ' ' << d;
     }
+    // Tails whose first tables underflow to 0, on either side of the mode.
+    const int far_tails[][4] = {{960, 1040, 1040, 960},   {1040, 960, 960, 1040}, {1400, 1600, 1600, 1400},
+                                {1600, 1400, 1400, 1600}, {30, 2970, 300, 2700},  {300, 2700, 30, 2970}};
+    for (const auto& t : far_tails) {
+        i16 side;
+        const double fast = FISH(t[0], t[1], t[2], t[3], &side);
+        ASSERT_GT(fast, 0.0) << t[0] << ' ' << t[1];
+        ASSERT_EQ(fast, literal(t[0], t[1], t[2], t[3])) << t[0] << ' ' << t[1] << ' ' << t[2] << ' ' << t[3];
+    }
     // The matrix weights' tables (n, all - n, all / 4, all - all / 4): every
     // count of the bundled matrices' totals and of random ones.
     std::vector<int> totals = {568, 566};
