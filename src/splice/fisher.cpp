@@ -176,19 +176,18 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
     // exponential. The plain sums below err by less than 1e-8 (terms below
     // 4e5, nine roundings), far inside the margin; p_obs is kept well above
     // the subnormal range, where neighbouring values could round together.
-    // A table whose log probability is clearly below that of half a unit
-    // in the last place of the sum so far is skipped too: adding it would
-    // leave the sum as it is (an exponential below -746 is 0).
+    //
+    // A table whose log probability is clearly below that of half a unit in
+    // the last place of the sum so far is skipped too: adding it would leave
+    // the sum as it is (an exponential below -746 is 0). Each log factorial
+    // is within 0.00084 of ln k! (six digits up to 100, Stirling's formula
+    // without its 1/12k term above), so the plain log probabilities of two
+    // tables differ from their true difference by at most 0.0068. Past the
+    // mode the true probabilities fall: once a table there is 0.01 below
+    // this bound, which only rises, every later one is skipped as well.
     const double margins_plain = fak(NAB) + fak(NCD) + fak(NAC) + fak(NBD) - fak(NNNN);
     const double skip_above = margins_plain - fak(NA) - fak(NB) - fak(NC) - fak(ND) + 1e-6;
     const bool may_skip = skip_above > -700.0;
-    //
-    // Each log factorial is within 0.00084 of ln k! (six digits up to 100,
-    // Stirling's formula without its 1/12k term above), so the plain log
-    // probability of any table is within 0.0068 of the log probability of
-    // another plus their true difference. Past the mode the true
-    // probabilities fall: once a table there is 0.01 below the skip
-    // bound, which only rises, every later one is skipped too.
     const bool plain_margins = NA >= 0 && NB >= 0 && NC >= 0 && ND >= 0 && NNNN == NA + NB + NC + ND;
     // The probability of table a + 1 over that of a is at most 1.
     auto falls_after = [&](int a) {
@@ -218,7 +217,7 @@ bool fisher_surely_below(int NA, int NB, int NC, int ND, double limit) {
     const i16 nab = static_cast<i16>(NA + NB), ncd = static_cast<i16>(NC + ND);
     const i16 nac = static_cast<i16>(NA + NC), nbd = static_cast<i16>(NB + ND);
     const i16 all = static_cast<i16>(NA + NB + NC + ND);
-    if (all <= 0) return false;
+    if (NA < 0 || NB < 0 || NC < 0 || ND < 0 || all <= 0 || all != NA + NB + NC + ND) return false;
     // Every table summed is at most as probable as the observed one: the sum
     // is at most their count times its probability. The plain log sum errs
     // by less than 1e-8; below e^-700 the bound is taken at e^-700.
