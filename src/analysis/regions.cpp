@@ -110,11 +110,19 @@ void envelope_raise(int f, int lo, int hi, int value) {  // rows lo .. hi inclus
 
 // The raises of a pass, kept until the envelope is wanted: it is drawn
 // only when drawing is on, and it stays in FRAME_FUN only when Esc ends
-// the search (a finished pass overwrites it).
+// the search (a finished pass overwrites it). A candidate with more than
+// MOST_EMPTY_STORED empty codon starts weighs below the threshold whatever
+// its p-value, so its weight is wanted only by the envelope: it is kept as
+// its counts (value -1) and weighed when the envelope is built.
+constexpr int MOST_EMPTY_STORED = 10;  // (0.32 - p) 100000 - 500 n < 27000 for n above
 struct EnvelopeRaise {
     i16 f, lo, hi, value;
+    int L, n;
 };
 std::vector<EnvelopeRaise> envelope_raises;
+
+// A weight as the envelope holds it.
+i16 envelope_value(int wes) { return static_cast<i16>(static_cast<int>(static_cast<float>(wes))); }
 
 void envelope_apply(int IDL1) {
     for (int f = 0; f < 3; ++f) {
@@ -237,12 +245,17 @@ bool enumerate_candidates(Search kind, float koeff) {
                     L = codon_starts_below(f, hi) - codon_starts_below(f, lo);
                     n = T.empty[f][hi] - T.empty[f][lo];
                 }
+                if (n > MOST_EMPTY_STORED) {
+                    envelope_raises.push_back(
+                        {static_cast<i16>(f), static_cast<i16>(i1 - 1), static_cast<i16>(i2 - 1), -1, L, n});
+                    continue;
+                }
                 const float wes = static_cast<float>(
                     weight_from_counts(L, n, T.zero_total[f], T.stop_total[f], IDL1));
                 if (wes == 0) continue;
                 STORE_BIG_REGION(i1, i2, f, wes, starter, stopper);
                 envelope_raises.push_back({static_cast<i16>(f), static_cast<i16>(i1 - 1), static_cast<i16>(i2 - 1),
-                                           static_cast<i16>(static_cast<int>(wes))});
+                                           envelope_value(static_cast<int>(wes)), L, n});
             }
         }
     }
@@ -463,7 +476,12 @@ bool pass_big_regions(int IDL1, float koeff) {
     if (!finished || platform::drawing()) {
         std::memset(FRAME_FUN, 0, sizeof FRAME_FUN[0] * IDL1);
         envelope_clear();
-        for (const EnvelopeRaise& r : envelope_raises) envelope_raise(r.f, r.lo, r.hi, r.value);
+        for (const EnvelopeRaise& r : envelope_raises) {
+            const int value = r.value >= 0 ? r.value
+                                           : envelope_value(weight_from_counts(r.L, r.n, T.zero_total[r.f],
+                                                                               T.stop_total[r.f], IDL1));
+            envelope_raise(r.f, r.lo, r.hi, value);
+        }
         envelope_apply(IDL1);
     }
     return finished;

@@ -1,5 +1,6 @@
 #include "splice/fisher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,13 +87,20 @@ struct ExactSum {
     }
 };
 
-double fak(int I) {
+[[gnu::noinline]] double fak_compute(int I) {
     if (!fak_ready) build_fak();
     if (I <= 1) return 0.0;
     if (I >= FAK_CACHED) return fak_formula(I);
-    double& entry = fak_cache[I];
-    if (entry == 0.0) entry = fak_formula(I);
-    return entry;
+    return fak_cache[I] = fak_formula(I);
+}
+
+// A kept entry is read in line; the rest is computed out of line.
+inline double fak(int I) {
+    if (I > 1 && I < FAK_CACHED) {
+        const double entry = fak_cache[I];
+        if (entry != 0.0) return entry;
+    }
+    return fak_compute(I);
 }
 
 // The margin terms ln NAB! + ln NCD! + ln NAC! + ln NBD! - ln NNNN!.
@@ -117,6 +125,12 @@ double table_probability(ExactSum s, double fa, double fb, double fc, double fd)
 
 double table_probability(const ExactSum& s, int a, int b, int c, int d) {
     return table_probability(s, fak(a), fak(b), fak(c), fak(d));
+}
+
+// A lower bound of ln(u / 2), u the gap from the positive x to the next double
+// above: u / 2 is at least 2^(e - 53) for x = m 2^e, 1 <= m < 2.
+double half_ulp_log(double x) {
+    return (std::ilogb(x) - 53) * 0.69314718055994530942;
 }
 
 }  // namespace
@@ -162,17 +176,56 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
     // exponential. The plain sums below err by less than 1e-8 (terms below
     // 4e5, nine roundings), far inside the margin; p_obs is kept well above
     // the subnormal range, where neighbouring values could round together.
+    //
+    // A table whose log probability is clearly below that of half a unit in
+    // the last place of the sum so far is skipped too: adding it would leave
+    // the sum as it is (an exponential below -746 is 0). Each log factorial
+    // is within 0.00084 of ln k! (six digits up to 100, Stirling's formula
+    // without its 1/12k term above), so the plain log probabilities of two
+    // tables differ from their true difference by at most 0.0068. Past the
+    // mode the true probabilities fall: once a table there is 0.01 below
+    // this bound, which only rises, every later one is skipped as well.
     const double margins_plain = fak(NAB) + fak(NCD) + fak(NAC) + fak(NBD) - fak(NNNN);
     const double skip_above = margins_plain - fak(NA) - fak(NB) - fak(NC) - fak(ND) + 1e-6;
     const bool may_skip = skip_above > -700.0;
+    const bool plain_margins = NA >= 0 && NB >= 0 && NC >= 0 && ND >= 0 && NNNN == NA + NB + NC + ND;
+    // The probability of table a + 1 over that of a is at most 1.
+    auto falls_after = [&](int a) {
+        return static_cast<long long>(NAB - a) * (NAC - a) <= static_cast<long long>(a + 1) * (NCD - NAC + a + 1);
+    };
     double sum = 0.0;
+    double skip_below = -746.0;
     for (int a = from; a <= to; ++a) {
         const double fa = fak(a), fb = fak(NAB - a), fc = fak(NAC - a), fd = fak(NCD - NAC + a);
-        if (may_skip && margins_plain - fa - fb - fc - fd > skip_above) continue;
+        const double plain = margins_plain - fa - fb - fc - fd;
+        if (plain + 1e-6 < skip_below) {
+            if (plain_margins && plain + 0.01 < skip_below && falls_after(a)) break;
+            continue;
+        }
+        if (may_skip && plain > skip_above) continue;
         double p = table_probability(margins, fa, fb, fc, fd);
-        if (p <= p_obs) sum += p;
+        if (p <= p_obs && p > 0.0) {
+            sum += p;
+            skip_below = std::max(-746.0, half_ulp_log(sum));
+        }
     }
     return sum;
+}
+
+bool fisher_surely_below(int NA, int NB, int NC, int ND, double limit) {
+    // The same margins as FISH, without setting them.
+    const i16 nab = static_cast<i16>(NA + NB), ncd = static_cast<i16>(NC + ND);
+    const i16 nac = static_cast<i16>(NA + NC), nbd = static_cast<i16>(NB + ND);
+    const i16 all = static_cast<i16>(NA + NB + NC + ND);
+    if (NA < 0 || NB < 0 || NC < 0 || ND < 0 || all <= 0 || all != NA + NB + NC + ND) return false;
+    // Every table summed is at most as probable as the observed one: the sum
+    // is at most their count times its probability. The plain log sum errs
+    // by less than 1e-8; below e^-700 the bound is taken at e^-700.
+    const int a_min = nab - nbd > 0 ? nab - nbd : 0;
+    const int a_max = nab < nac ? nab : nac;
+    const int tables = a_max - a_min + 1 > 1 ? a_max - a_min + 1 : 1;
+    const double observed = fak(nab) + fak(ncd) + fak(nac) + fak(nbd) - fak(all) - fak(NA) - fak(NB) - fak(NC) - fak(ND);
+    return std::log(static_cast<double>(tables)) + std::max(observed, -700.0) + 1e-6 < std::log(limit);
 }
 
 float FISHER(int N1, int N2, int N3, int N4) {

@@ -21,6 +21,9 @@ float FISHER(int N1, int N2, int N3, int N4);
 float FISHER2(int n, int all);
 // The tail sum; *NGP receives 1 when NA lies above its expected count, else -1.
 double FISH(int NA, int NB, int NC, int ND, i16* NGP);
+// True when FISH(NA, NB, NC, ND) is below limit for certain, judged from a
+// bound without the tail sum; false does not tell.
+bool fisher_surely_below(int NA, int NB, int NC, int ND, double limit);
 // Hypergeometric probability of one table under the current margins.
 double FISHP(int NA, int NB, int NC, int ND);
 // ln(I!): 0 for I <= 0, F777 up to 100, Stirling's formula above.

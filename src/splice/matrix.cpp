@@ -198,9 +198,13 @@ float weight_fun_2(int i, int j) {
     const int q = n_all / 4;
     const int n = spl_mat[i][j] > q ? spl_mat[i][j] : q;
     const float F = static_cast<float>(static_cast<double>(n) / n_all);
-    const float P = FISHER2(n, n_all);
-    float S = static_cast<float>(1.0 - P);
-    if (S < 0.99) S = 0.0f;
+    // A p-value below 2^-26 stays below 2^-25 in single precision, and
+    // 1 - P then rounds to 1: such a count needs no tail sum.
+    float S = 1.0f;
+    if (!fisher_surely_below(n, n_all - n, q, n_all - q, 0x1p-26)) {
+        S = static_cast<float>(1.0 - FISHER2(n, n_all));
+        if (S < 0.99) S = 0.0f;
+    }
     return static_cast<float>(static_cast<double>(F) * weight_fun_1(i, j) * S);
 }
 

@@ -258,6 +258,36 @@ TEST(Pass, EmptySequenceDoesNothing) {
     EXPECT_EQ(env.screen(), before);
 }
 
+// The envelope of the weighed candidates, left in FRAME_FUN by the big-region
+// search, is the literal one: candidates of every count of empty codon starts.
+TEST(Pass, EnvelopeAsStepByStep) {
+    const std::string seq = fixture_letters();
+    const int IDL1 = static_cast<int>(seq.size());
+    for (int percent : {25, 35}) {
+        Dictionary dict;
+        dict.fill_random(static_cast<unsigned long long>(percent) * 7 + seq.size(), percent);
+        for (double from : {0.1, 0.3, 0.52}) add_hexamers(dict, seq, int(from * IDL1), int((from + 0.08) * IDL1));
+        std::vector<i16> fast;
+        {
+            Env env(dict);
+            env.put_sequence(seq);
+            const float koeff = pass_prepare(IDL1);
+            pass_frame_maps(IDL1, koeff);
+            pass_sites(IDL1, koeff);
+            ASSERT_TRUE(pass_big_regions(IDL1, koeff));
+            fast.assign(&FRAME_FUN[0][0], &FRAME_FUN[0][0] + 3 * IDL1);
+        }
+        Env env(dict);
+        env.put_sequence(seq);
+        literal_envelope(IDL1);
+        const std::vector<i16> literal(&FRAME_FUN[0][0], &FRAME_FUN[0][0] + 3 * IDL1);
+        EXPECT_TRUE(fast == literal) << percent;
+        int raised = 0;
+        for (i16 v : literal) raised += v > 0 && v < 27000;
+        EXPECT_GT(raised, 0) << percent << ": no candidate below the threshold";
+    }
+}
+
 TEST(Pass, SameAsStepByStep) {
     // Real sequence, U for T in part of it, bank CDS rows, dictionaries of
     // several densities; the reference runs every step literally.

@@ -130,11 +130,12 @@ void literal_profile(int xshift, int yshift, float koeff, int IDL1) {
     }
 }
 
-void literal_pass(int IDL1) {
-    if (IDL1 < 1) return;
+namespace {
+
+// The steps up to the big-region search; false when Esc ended it.
+bool literal_big_search(int IDL1, float koeff) {
     for (int i = 0; i < IDL1; ++i)
         if (POS1[i] == 'U') POS1[i] = 'T';
-    const float koeff = static_cast<float>(560.0 / IDL1);
     std::memset(FRAME_MAP, 0, 3 * IDL1);
     show(5, 11, " Frame Maps: ");
     SETKA(50, 70, IDL1, koeff);
@@ -146,7 +147,19 @@ void literal_pass(int IDL1) {
     show(13, 3, " Exon debug info:");
     BIG_N_STORED = 0;
     if (search_regions_step_hook) search_regions_step_hook(PASS_BIG_SEARCH);
-    if (!literal_search(true, koeff, IDL1)) return;
+    return literal_search(true, koeff, IDL1);
+}
+
+}  // namespace
+
+void literal_envelope(int IDL1) {
+    if (IDL1 >= 1) literal_big_search(IDL1, static_cast<float>(560.0 / IDL1));
+}
+
+void literal_pass(int IDL1) {
+    if (IDL1 < 1) return;
+    const float koeff = static_cast<float>(560.0 / IDL1);
+    if (!literal_big_search(IDL1, koeff)) return;
     literal_profile(50, 248, koeff, IDL1);
     std::memset(FRAME_FUN, 0, 6 * IDL1);
     for (int k = 0; k < BIG_N_STORED; ++k)

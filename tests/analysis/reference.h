@@ -7,5 +7,8 @@ namespace analysis_test {
 void literal_maps(int xshift, int yshift, float koeff, int IDL1);
 void literal_profile(int xshift, int yshift, float koeff, int IDL1);
 void literal_pass(int IDL1);
+// The steps up to the big-region search: FRAME_FUN then holds the envelope
+// of the weighed candidates.
+void literal_envelope(int IDL1);
 
 }  // namespace analysis_test

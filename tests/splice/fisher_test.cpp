@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "splice/fisher.h"
 
@@ -90,6 +91,53 @@ TEST(Fisher, TailSumAddsExactlyTheLiteralTerms) {
         const double fast = FISH(a, b, c, d, &side);
         ASSERT_EQ(fast, literal(a, b, c, d)) << a << ' ' << b << ' ' << c << ' ' << d;
     }
+    // Tails whose first tables underflow to 0, on either side of the mode.
+    const int far_tails[][4] = {{960, 1040, 1040, 960},   {1040, 960, 960, 1040}, {1400, 1600, 1600, 1400},
+                                {1600, 1400, 1400, 1600}, {30, 2970, 300, 2700},  {300, 2700, 30, 2970}};
+    for (const auto& t : far_tails) {
+        i16 side;
+        const double fast = FISH(t[0], t[1], t[2], t[3], &side);
+        ASSERT_GT(fast, 0.0) << t[0] << ' ' << t[1];
+        ASSERT_EQ(fast, literal(t[0], t[1], t[2], t[3])) << t[0] << ' ' << t[1] << ' ' << t[2] << ' ' << t[3];
+    }
+    // The matrix weights' tables (n, all - n, all / 4, all - all / 4): every
+    // count of the bundled matrices' totals and of random ones.
+    std::vector<int> totals = {568, 566};
+    std::uniform_int_distribution<int> total(1, 3000);
+    for (int k = 0; k < 6; ++k) totals.push_back(total(rng));
+    for (int all : totals) {
+        const int q = all / 4;
+        for (int n = q; n <= all; ++n) {
+            i16 side;
+            const double fast = FISH(n, all - n, q, all - q, &side);
+            ASSERT_EQ(fast, literal(n, all - n, q, all - q)) << n << ' ' << all;
+        }
+    }
+}
+
+// A table judged below a limit is below it: random tables and the matrix
+// weights' shapes, at limits from 2^-26 to 2^-200.
+TEST(Fisher, SurelyBelowHolds) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> cell(0, 2000);
+    int judged = 0;
+    for (int k = 0; k < 4000; ++k) {
+        int a = cell(rng), b = cell(rng), c = cell(rng), d = cell(rng);
+        if (k % 2 == 0) {
+            const int all = 1 + cell(rng), q = all / 4, n = q + cell(rng) % (all - q + 1);
+            a = n, b = all - n, c = q, d = all - q;
+        }
+        i16 side;
+        const double p = FISH(a, b, c, d, &side);
+        for (double limit : {0x1p-26, 0x1p-60, 0x1p-200})
+            if (fisher_surely_below(a, b, c, d, limit)) {
+                ++judged;
+                ASSERT_LT(p, limit) << a << ' ' << b << ' ' << c << ' ' << d;
+            }
+    }
+    EXPECT_GT(judged, 1000);
+    EXPECT_FALSE(fisher_surely_below(0, 0, 0, 0, 2.0));
+    EXPECT_FALSE(fisher_surely_below(5, 5, 5, 5, 0.5));
 }
 
 TEST(Fisher, LogFactorials) {

@@ -12,6 +12,7 @@
 
 #include "platform/datadir.h"
 #include "platform/platform.h"
+#include "splice/fisher.h"
 #include "splice/matrix.h"
 
 namespace {
@@ -90,6 +91,26 @@ TEST_F(Matrix, WeightsForOneHundredSites) {
     for (int j = 0; j < 4; ++j) EXPECT_EQ(spl_wes[6][j], 0.0f) << j;  // an even share adds 0
     EXPECT_EQ(spl_wmin, 0.0f);
     EXPECT_NEAR(spl_wmax, 1.315 * 2 + 0.5253 + 0.3465 + 0.2639, 2e-3);
+}
+
+// The weight of every count for the bundled matrices' totals and others,
+// against the formula with the tail sum always taken.
+TEST(MatrixWeights, EveryCountAsWithTheTailSum) {
+    const i16 kept_count = spl_mat[0][0], kept_all = spl_n_all;
+    for (int all : {568, 566, 100, 37, 1000, 2500}) {
+        spl_n_all = static_cast<i16>(all);
+        const int q = all / 4;
+        for (int count = 0; count <= all; ++count) {
+            spl_mat[0][0] = static_cast<i16>(count);
+            const int n = count > q ? count : q;
+            float S = static_cast<float>(1.0 - FISHER(n, all - n, q, all - q));
+            if (S < 0.99) S = 0.0f;
+            const float F = static_cast<float>(static_cast<double>(n) / all);
+            const float literal = static_cast<float>(static_cast<double>(F) * weight_fun_1(0, 0) * S);
+            ASSERT_EQ(weight_fun_2(0, 0), literal) << count << " of " << all;
+        }
+    }
+    spl_mat[0][0] = kept_count, spl_n_all = kept_all;
 }
 
 TEST_F(Matrix, Windows) {
