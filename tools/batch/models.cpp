@@ -113,27 +113,30 @@ void ModelChoice::add(ModelPlace m, bool marked) {
         decide(&x, true);
         return;
     }
+    x.first = m.exons.front().first;
+    x.last = m.exons.front().last;
+    for (const Interval& e : m.exons) {
+        x.first = std::min(x.first, e.first);
+        x.last = std::max(x.last, e.last);
+    }
     // Letters between the model's exons and the nearest edge its window
     // shares with a neighbouring window; a window edge at a record end is
     // no edge.
     const long total = records_[record_].analysed;
     const size_t n = tile_count(total, tile_length_, tile_overlap_);
     const size_t w = static_cast<size_t>((m.pass_no - 1) / 2);
-    long best = w < n ? -1 : 0;
-    x.first = m.exons.front().first;
-    x.last = m.exons.front().last;
-    for (const Interval& e : m.exons) {
-        x.first = std::min(x.first, e.first);
-        x.last = std::max(x.last, e.last);
-        if (w >= n) continue;
+    if (w < n) {
         const Window win = tile_window(total, tile_length_, tile_overlap_, w);
-        if (w > 0) best = best < 0 ? e.first - 1 - win.offset : std::min(best, e.first - 1 - win.offset);
-        if (w + 1 < n) {
-            long d = win.offset + win.length - e.last;
-            best = best < 0 ? d : std::min(best, d);
+        long best = -1;
+        for (const Interval& e : m.exons) {
+            if (w > 0) best = best < 0 ? e.first - 1 - win.offset : std::min(best, e.first - 1 - win.offset);
+            if (w + 1 < n) {
+                long d = win.offset + win.length - e.last;
+                best = best < 0 ? d : std::min(best, d);
+            }
         }
+        x.distance = best;
     }
-    x.distance = best;
     // The model joins every open group of its strand it overlaps.
     std::vector<Group>& open = groups_[m.strand == '+' ? 0 : 1];
     Group joined{x.first, x.last, {number}};
@@ -280,7 +283,7 @@ void ModelLines::give(std::string* out) {
     }
 }
 
-int count_marked_models(const BatchOptions& opt, const std::vector<InputRecord>& records,
+void count_marked_models(const BatchOptions& opt, const std::vector<InputRecord>& records,
                         const std::vector<PartPlace>& places, const char* model_part, bool gff3) {
     ModelLines lines(opt, records, gff3);
     std::string given;
@@ -298,7 +301,6 @@ int count_marked_models(const BatchOptions& opt, const std::vector<InputRecord>&
         warn(opt, "%zu of %zu gene models have an internal stop codon in their spliced CDS (marked %s)",
              choice.kept_marked(), choice.kept(), INTERNAL_STOP_WORD);
     }
-    return BATCH_OK;
 }
 
 }  // namespace batch

@@ -100,7 +100,7 @@ private:
 
     bool gff3_;
     ModelChoice choice_;
-    Piece open_;                         // the piece being read
+    Piece open_;                             // the piece being read
     ModelPlace open_model_{"", 0, '+', {}};  // its model (GFF3)
     bool open_marked_ = false;
     std::deque<Piece> pending_;  // pieces read, not yet given on
@@ -108,8 +108,8 @@ private:
 
 // Reads the parts `model_part` (GFF3 or proteins, `gff3`) of the batches
 // at `places` and counts on standard error the kept models marked with an
-// internal stop. Returns an exit status.
-int count_marked_models(const BatchOptions& opt, const std::vector<InputRecord>& records,
-                        const std::vector<PartPlace>& places, const char* model_part, bool gff3);
+// internal stop.
+void count_marked_models(const BatchOptions& opt, const std::vector<InputRecord>& records,
+                         const std::vector<PartPlace>& places, const char* model_part, bool gff3);
 
 }  // namespace batch

@@ -5,7 +5,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <set>
 #include <system_error>
 #include <utility>
 
@@ -333,20 +332,22 @@ int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector
     const bool tiled = opt.tile_length > 0;
     if (!opt.gff3.empty()) {
         std::FILE* out = output_stream(opt.gff3, files->gff3);
-        ModelLines models(opt, records, true);
+        ModelLines lines(opt, records, true);
+        ModelLines* models = tiled ? &lines : nullptr;
         bool ok = std::fputs(gff3_header().c_str(), out) >= 0;
-        for (const PartPlace& p : places) ok = ok && append_gff3(out, p, records, tiled ? &models : nullptr);
-        if (!ok || !finish_models(out, tiled ? &models : nullptr)) {
+        for (const PartPlace& p : places) ok = ok && append_gff3(out, p, records, models);
+        if (!ok || !finish_models(out, models)) {
             cli::error(TOOL, "cannot write %s", opt.gff3.c_str());
             return BATCH_USAGE_ERROR;
         }
     }
     if (!opt.proteins.empty()) {
         std::FILE* out = output_stream(opt.proteins, files->proteins);
-        ModelLines models(opt, records, false);
+        ModelLines lines(opt, records, false);
+        ModelLines* models = tiled ? &lines : nullptr;
         bool ok = true;
-        for (const PartPlace& p : places) ok = ok && append_proteins(out, p, tiled ? &models : nullptr);
-        if (!ok || !finish_models(out, tiled ? &models : nullptr)) {
+        for (const PartPlace& p : places) ok = ok && append_proteins(out, p, models);
+        if (!ok || !finish_models(out, models)) {
             cli::error(TOOL, "cannot write %s", opt.proteins.c_str());
             return BATCH_USAGE_ERROR;
         }
