@@ -1,9 +1,9 @@
 #include "batch/models.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
-#include <numeric>
-#include <set>
+#include <map>
 #include <sstream>
 
 #include "batch/gff3.h"
@@ -55,6 +55,15 @@ std::pair<std::string, int> gff3_model(const std::vector<std::string>& f) {
     return {"", 0};
 }
 
+// The seqid and pass number of a name "SEQID.pN.SUFFIX" (pass 0: none).
+int pass_of_name(const std::string& name, std::string* seqid) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return 0;
+    int pass_no = pass_of(name.substr(0, dot + 1), ".");
+    if (pass_no != 0) *seqid = name.substr(0, name.rfind(".p", dot));
+    return pass_no;
+}
+
 // The model of a FASTA title ">SEQID.pN.gene SEQID:A-B(+) exons=..." (pass 0: a region).
 ModelPlace fasta_model(const std::string& title) {
     ModelPlace m{"", 0, '+', {}};
@@ -70,144 +79,228 @@ ModelPlace fasta_model(const std::string& title) {
     return m;
 }
 
-// Letters between a model's exons and the nearest edge its window shares
-// with a neighbouring window; a window edge at a record end is no edge.
-long edge_distance(const ModelPlace& m, const std::vector<Window>& windows) {
-    size_t w = static_cast<size_t>((m.pass_no - 1) / 2);
-    if (w >= windows.size()) return 0;
-    const Window& win = windows[w];
-    long best = -1;
-    for (const Interval& e : m.exons) {
-        if (w > 0) best = best < 0 ? e.first - 1 - win.offset : std::min(best, e.first - 1 - win.offset);
-        if (w + 1 < windows.size()) {
-            long d = win.offset + win.length - e.last;
-            best = best < 0 ? d : std::min(best, d);
-        }
-    }
-    return best;
-}
-
-std::pair<long, long> span(const ModelPlace& m) {
-    long a = m.exons.front().first, b = m.exons.front().last;
-    for (const Interval& e : m.exons) {
-        a = std::min(a, e.first);
-        b = std::max(b, e.last);
-    }
-    return {a, b};
-}
-
 }  // namespace
 
-std::vector<bool> models_kept(const std::vector<ModelPlace>& models,
-                              const std::map<std::string, std::vector<Window>>& windows) {
-    std::vector<bool> kept(models.size(), true);
-    std::vector<size_t> order;
-    std::vector<long> distance(models.size(), 0);
-    for (size_t i = 0; i < models.size(); i++) {
-        auto w = windows.find(models[i].seqid);
-        if (w == windows.end() || w->second.size() < 2 || models[i].exons.empty()) continue;
-        distance[i] = edge_distance(models[i], w->second);
-        order.push_back(i);
+ModelChoice::ModelChoice(const BatchOptions& opt, const std::vector<InputRecord>& records)
+    : records_(records), tile_length_(opt.tile_length), tile_overlap_(opt.tile_overlap) {}
+
+void ModelChoice::reach(const std::string& seqid, int pass_no) {
+    if (seqid != seqid_) {
+        close_groups(LONG_MAX);
+        seqid_ = seqid;
+        // The records come in the order of the parts.
+        size_t r = record_;
+        while (r < records_.size() && records_[r].seqid != seqid) r++;
+        tiled_ = r < records_.size() && tile_length_ > 0 &&
+                 tile_count(records_[r].analysed, tile_length_, tile_overlap_) > 1;
+        if (r < records_.size()) record_ = r;
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (distance[a] != distance[b]) return distance[a] > distance[b];
-        return models[a].pass_no < models[b].pass_no;
+    if (!tiled_) return;
+    // Models of this window and later ones start within it or after it.
+    const long total = records_[record_].analysed;
+    size_t w = static_cast<size_t>((pass_no - 1) / 2);
+    if (w < tile_count(total, tile_length_, tile_overlap_)) {
+        close_groups(tile_window(total, tile_length_, tile_overlap_, w).offset + 1);
+    }
+}
+
+void ModelChoice::add(ModelPlace m, bool marked) {
+    reach(m.seqid, m.pass_no);
+    const size_t number = first_number_ + models_.size();
+    models_.push_back({m.pass_no, marked, 0, 0, 0, Model::waiting});
+    Model& x = models_.back();
+    if (!tiled_ || m.exons.empty()) {
+        decide(&x, true);
+        return;
+    }
+    x.first = m.exons.front().first;
+    x.last = m.exons.front().last;
+    for (const Interval& e : m.exons) {
+        x.first = std::min(x.first, e.first);
+        x.last = std::max(x.last, e.last);
+    }
+    // Letters between the model's exons and the nearest edge its window
+    // shares with a neighbouring window; a window edge at a record end is
+    // no edge.
+    const long total = records_[record_].analysed;
+    const size_t n = tile_count(total, tile_length_, tile_overlap_);
+    const size_t w = static_cast<size_t>((m.pass_no - 1) / 2);
+    if (w < n) {
+        const Window win = tile_window(total, tile_length_, tile_overlap_, w);
+        long best = -1;
+        for (const Interval& e : m.exons) {
+            if (w > 0) best = best < 0 ? e.first - 1 - win.offset : std::min(best, e.first - 1 - win.offset);
+            if (w + 1 < n) {
+                long d = win.offset + win.length - e.last;
+                best = best < 0 ? d : std::min(best, d);
+            }
+        }
+        x.distance = best;
+    }
+    // The model joins every open group of its strand it overlaps.
+    std::vector<Group>& open = groups_[m.strand == '+' ? 0 : 1];
+    Group joined{x.first, x.last, {number}};
+    for (size_t g = 0; g < open.size();) {
+        if (open[g].first <= joined.last && joined.first <= open[g].last) {
+            joined.first = std::min(joined.first, open[g].first);
+            joined.last = std::max(joined.last, open[g].last);
+            joined.members.insert(joined.members.end(), open[g].members.begin(), open[g].members.end());
+            open.erase(open.begin() + static_cast<long>(g));
+        } else {
+            g++;
+        }
+    }
+    open.push_back(std::move(joined));
+}
+
+void ModelChoice::finish() { close_groups(LONG_MAX); }
+
+bool ModelChoice::take(bool* kept) {
+    if (models_.empty() || models_.front().fate == Model::waiting) return false;
+    *kept = models_.front().fate == Model::kept;
+    models_.pop_front();
+    first_number_++;
+    return true;
+}
+
+void ModelChoice::decide(Model* m, bool kept) {
+    m->fate = kept ? Model::kept : Model::dropped;
+    kept_ += kept;
+    kept_marked_ += kept && m->marked;
+}
+
+// Groups that end before `before` can overlap no later model: their models
+// are chosen.
+void ModelChoice::close_groups(long before) {
+    for (std::vector<Group>& open : groups_) {
+        for (size_t g = 0; g < open.size();) {
+            if (open[g].last < before) {
+                choose(open[g]);
+                open.erase(open.begin() + static_cast<long>(g));
+            } else {
+                g++;
+            }
+        }
+    }
+}
+
+// Farthest from an edge first: a model is dropped when it overlaps one of
+// another window kept before it.
+void ModelChoice::choose(const Group& group) {
+    std::vector<size_t> order = group.members;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const Model &x = model(a), &y = model(b);
+        if (x.distance != y.distance) return x.distance > y.distance;
+        if (x.pass_no != y.pass_no) return x.pass_no < y.pass_no;
+        return a < b;
     });
-    // The chosen models of each record and strand by the start of their
-    // span: one that overlaps [a, b] starts within the longest span before a.
-    std::map<std::pair<std::string, char>, std::multimap<long, size_t>> chosen;
+    // The kept models by the start of their span: one that overlaps
+    // [first, last] starts within the longest span before first.
+    std::multimap<long, size_t> kept;
     long longest = 0;
+    for (size_t i : order) longest = std::max(longest, model(i).last - model(i).first);
     for (size_t i : order) {
-        auto [a, b] = span(models[i]);
-        longest = std::max(longest, b - a);
-    }
-    for (size_t i : order) {
-        const ModelPlace& x = models[i];
-        auto [a, b] = span(x);
-        auto& near = chosen[{x.seqid, x.strand}];
-        for (auto it = near.lower_bound(a - longest); it != near.end() && it->first <= b; ++it) {
-            const ModelPlace& y = models[it->second];
-            auto [c, d] = span(y);
-            if ((x.pass_no - 1) / 2 != (y.pass_no - 1) / 2 && a <= d && c <= b) {
-                kept[i] = false;
+        Model& x = model(i);
+        bool keep = true;
+        for (auto it = kept.lower_bound(x.first - longest); it != kept.end() && it->first <= x.last; ++it) {
+            const Model& y = model(it->second);
+            if ((x.pass_no - 1) / 2 != (y.pass_no - 1) / 2 && x.first <= y.last && y.first <= x.last) {
+                keep = false;
                 break;
             }
         }
-        if (kept[i]) near.insert({a, i});
+        decide(&x, keep);
+        if (keep) kept.insert({x.first, i});
     }
-    return kept;
 }
 
-int tidy_model_parts(const BatchOptions& opt, const std::vector<InputRecord>& records,
-                     const std::vector<PartPlace>& places, const std::string& gff3_part,
-                     const std::string& proteins_part, std::set<ModelKey>* dropped) {
-    if (gff3_part.empty() && proteins_part.empty()) return BATCH_OK;
-    std::map<std::string, std::vector<Window>> windows;
-    if (opt.tile_length > 0) {
-        for (const InputRecord& r : records) {
-            windows[r.seqid] = tile_windows(r.analysed, opt.tile_length, opt.tile_overlap);
+ModelLines::ModelLines(const BatchOptions& opt, const std::vector<InputRecord>& records, bool gff3)
+    : gff3_(gff3), choice_(opt, records) {}
+
+void ModelLines::add(const std::string& line, const std::string& text, std::string* out) {
+    if (gff3_) {
+        std::vector<std::string> f = split(line, '\t');
+        std::pair<std::string, int> key = gff3_model(f);
+        if (key.second == 0 || !open_.model || key.first != open_model_.seqid || key.second != open_model_.pass_no) {
+            end_piece();
+            give(out);
+            if (key.second == 0) {
+                std::string seqid;
+                int pass_no = f.size() >= 9 && f[2] == "CDS_region" ? pass_of_name(attribute(f[8], "ID"), &seqid) : 0;
+                if (pass_no != 0) choice_.reach(f[0], pass_no);
+                pending_.push_back({false, text});
+                give(out);
+                return;
+            }
+            open_ = {true, ""};
+            open_model_ = {key.first, key.second, '+', {}};
+            open_marked_ = false;
         }
+        open_.text += text;
+        if (f[2] == "exon") {
+            open_model_.strand = f[6].empty() ? '+' : f[6][0];
+            open_model_.exons.push_back({std::atol(f[3].c_str()), std::atol(f[4].c_str())});
+        }
+        if (f[2] == "mRNA" && ends_with(f[8], std::string(";") + INTERNAL_STOP_ATTRIBUTE)) open_marked_ = true;
+        return;
     }
-    // The models, in the order of the parts: from the GFF3 when it is asked
-    // for, else from the protein titles.
-    using Key = ModelKey;
-    std::vector<ModelPlace> models;
-    std::map<Key, size_t> index;
-    std::set<Key> marked;
-    auto model = [&](const Key& key) -> ModelPlace& {
-        auto [it, added] = index.emplace(key, models.size());
-        if (added) models.push_back({key.first, key.second, '+', {}});
-        return models[it->second];
-    };
+    if (line.empty() || line[0] != '>') {
+        open_.text += text;
+        return;
+    }
+    end_piece();
+    give(out);
+    ModelPlace found = fasta_model(line);
+    open_ = {found.pass_no != 0, text};
+    if (found.pass_no != 0) {
+        choice_.add(std::move(found), ends_with(line, std::string(" ") + INTERNAL_STOP_WORD));
+    } else {
+        std::string seqid;
+        int pass_no = pass_of_name(line.substr(1, line.find(' ') - 1), &seqid);
+        if (pass_no != 0) choice_.reach(seqid, pass_no);
+    }
+}
+
+void ModelLines::finish(std::string* out) {
+    end_piece();
+    choice_.finish();
+    give(out);
+}
+
+// The piece read is complete: a GFF3 model is known once all its lines are.
+void ModelLines::end_piece() {
+    if (open_.model && gff3_) choice_.add(std::move(open_model_), open_marked_);
+    if (open_.model || !open_.text.empty()) pending_.push_back(std::move(open_));
+    open_ = {};
+}
+
+void ModelLines::give(std::string* out) {
+    while (!pending_.empty()) {
+        bool kept = true;
+        if (pending_.front().model && !choice_.take(&kept)) return;
+        if (kept) *out += pending_.front().text;
+        pending_.pop_front();
+    }
+}
+
+void count_marked_models(const BatchOptions& opt, const std::vector<InputRecord>& records,
+                        const std::vector<PartPlace>& places, const char* model_part, bool gff3) {
+    ModelLines lines(opt, records, gff3);
+    std::string given;
     for (const PartPlace& place : places) {
-        std::FILE* part = open_part(place, gff3_part.empty() ? proteins_part.c_str() : gff3_part.c_str());
+        std::FILE* part = open_part(place, model_part);
         if (!part) continue;
-        if (!gff3_part.empty()) {
-            for_each_line(part, [&](const std::string& line) {
-                std::vector<std::string> f = split(line, '\t');
-                Key key = gff3_model(f);
-                if (key.second == 0) return;
-                ModelPlace& m = model(key);
-                if (f[2] == "exon") {
-                    m.strand = f[6].empty() ? '+' : f[6][0];
-                    m.exons.push_back({std::atol(f[3].c_str()), std::atol(f[4].c_str())});
-                }
-                if (f[2] == "mRNA" && ends_with(f[8], std::string(";") + INTERNAL_STOP_ATTRIBUTE)) marked.insert(key);
-            });
-        } else {
-            for_each_line(part, [&](const std::string& line) {
-                if (line.empty() || line[0] != '>') return;
-                ModelPlace found = fasta_model(line);
-                if (found.pass_no == 0) return;
-                Key key{found.seqid, found.pass_no};
-                model(key) = found;
-                if (ends_with(line, std::string(" ") + INTERNAL_STOP_WORD)) marked.insert(key);
-            });
-        }
+        for_each_line(part, [&](const std::string& line) {
+            lines.add(line, "", &given);
+        });
         close_part(place, part);
     }
-    std::vector<bool> kept = models_kept(models, windows);
-    dropped->clear();
-    for (size_t i = 0; i < models.size(); i++) {
-        if (!kept[i]) dropped->insert({models[i].seqid, models[i].pass_no});
-    }
-    size_t n_marked = 0;
-    for (const Key& k : marked) n_marked += dropped->count(k) ? 0 : 1;
-    if (n_marked > 0) {
+    lines.finish(&given);
+    const ModelChoice& choice = lines.choice();
+    if (choice.kept_marked() > 0) {
         warn(opt, "%zu of %zu gene models have an internal stop codon in their spliced CDS (marked %s)",
-                   n_marked, models.size() - dropped->size(), INTERNAL_STOP_WORD);
+             choice.kept_marked(), choice.kept(), INTERNAL_STOP_WORD);
     }
-    return BATCH_OK;
-}
-
-bool gff3_line_dropped(const std::string& line, const std::set<ModelKey>& dropped) {
-    return !dropped.empty() && dropped.count(gff3_model(split(line, '\t')));
-}
-
-bool protein_title_dropped(const std::string& title, const std::set<ModelKey>& dropped) {
-    // A protein title names its record as the GFF3 encodes it.
-    ModelPlace m = fasta_model(title);
-    return m.pass_no != 0 && dropped.count({m.seqid, m.pass_no});
 }
 
 }  // namespace batch

@@ -5,7 +5,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <set>
 #include <system_error>
 #include <utility>
 
@@ -101,29 +100,44 @@ bool append_lines(std::FILE* out, const PartPlace& place, const char* name,
 }
 
 // Copies the GFF3 part of `place` to the end of `out`, with the records'
-// sequence-region lines in place of their marks and without the lines of
-// the dropped models.
+// sequence-region lines in place of their marks and, through `models`
+// (null: no record is tiled), without the lines of the dropped models.
 bool append_gff3(std::FILE* out, const PartPlace& place, const std::vector<InputRecord>& records,
-                 const std::set<ModelKey>& dropped) {
+                 ModelLines* models) {
     const size_t mark = std::strlen(REGION_MARK);
+    std::string given;
     return append_lines(out, place, GFF3_PART, [&](const std::string& line) -> std::string {
+        std::string text = line + "\n";
         if (line.compare(0, mark, REGION_MARK) == 0) {
             size_t r = std::stoul(line.substr(mark));
-            return r < records.size() ? gff3_sequence_region(records[r].seqid, records[r].length) : "";
+            text = r < records.size() ? gff3_sequence_region(records[r].seqid, records[r].length) : "";
         }
-        return gff3_line_dropped(line, dropped) ? "" : line + "\n";
+        if (!models) return text;
+        given.clear();
+        models->add(line, text, &given);
+        return given;
     });
 }
 
-// Copies the proteins part of `place` to the end of `out`, without the
-// records of the dropped models.
-bool append_proteins(std::FILE* out, const PartPlace& place, const std::set<ModelKey>& dropped) {
-    if (dropped.empty()) return append_part(out, place, PROTEINS_PART);
-    bool keep = true;
+// Copies the proteins part of `place` to the end of `out`, through
+// `models` (null: no record is tiled) without the records of the dropped
+// models.
+bool append_proteins(std::FILE* out, const PartPlace& place, ModelLines* models) {
+    if (!models) return append_part(out, place, PROTEINS_PART);
+    std::string given;
     return append_lines(out, place, PROTEINS_PART, [&](const std::string& line) -> std::string {
-        if (!line.empty() && line[0] == '>') keep = !protein_title_dropped(line, dropped);
-        return keep ? line + "\n" : "";
+        given.clear();
+        models->add(line, line + "\n", &given);
+        return given;
     });
+}
+
+// The rest of what `models` gives on, at the end of the parts.
+bool finish_models(std::FILE* out, ModelLines* models) {
+    if (!models) return true;
+    std::string given;
+    models->finish(&given);
+    return std::fputs(given.c_str(), out) >= 0 || given.empty();
 }
 
 // The output `path`: `head`, then the part `part` of every batch.
@@ -310,25 +324,30 @@ int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector
     if (!join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, places)) {
         return BATCH_USAGE_ERROR;
     }
-    std::set<ModelKey> dropped;
-    if (int status = tidy_model_parts(opt, records, places, opt.gff3.empty() ? "" : GFF3_PART,
-                                      opt.proteins.empty() ? "" : PROTEINS_PART, &dropped)) {
-        return status;
+    if (!opt.gff3.empty() || !opt.proteins.empty()) {
+        count_marked_models(opt, records, places, opt.gff3.empty() ? PROTEINS_PART : GFF3_PART, !opt.gff3.empty());
     }
+    // Each output makes the choice among the models anew from its own part,
+    // which names the same models.
+    const bool tiled = opt.tile_length > 0;
     if (!opt.gff3.empty()) {
         std::FILE* out = output_stream(opt.gff3, files->gff3);
+        ModelLines lines(opt, records, true);
+        ModelLines* models = tiled ? &lines : nullptr;
         bool ok = std::fputs(gff3_header().c_str(), out) >= 0;
-        for (const PartPlace& p : places) ok = ok && append_gff3(out, p, records, dropped);
-        if (!ok) {
+        for (const PartPlace& p : places) ok = ok && append_gff3(out, p, records, models);
+        if (!ok || !finish_models(out, models)) {
             cli::error(TOOL, "cannot write %s", opt.gff3.c_str());
             return BATCH_USAGE_ERROR;
         }
     }
     if (!opt.proteins.empty()) {
         std::FILE* out = output_stream(opt.proteins, files->proteins);
+        ModelLines lines(opt, records, false);
+        ModelLines* models = tiled ? &lines : nullptr;
         bool ok = true;
-        for (const PartPlace& p : places) ok = ok && append_proteins(out, p, dropped);
-        if (!ok) {
+        for (const PartPlace& p : places) ok = ok && append_proteins(out, p, models);
+        if (!ok || !finish_models(out, models)) {
             cli::error(TOOL, "cannot write %s", opt.proteins.c_str());
             return BATCH_USAGE_ERROR;
         }

@@ -52,16 +52,22 @@ std::vector<Interval> direct_cds_intervals(const Record& record) {
     return out;
 }
 
-std::vector<Window> tile_windows(long total, long length, long overlap) {
-    if (total <= length) return {{0, total}};
-    std::vector<Window> out;
+size_t tile_count(long total, long length, long overlap) {
+    if (total <= length) return 1;
     long step = length - overlap;
-    for (long s = 0;; s += step) {
-        if (s + length >= total) {
-            out.push_back({total - length, length});
-            break;
-        }
-        out.push_back({s, length});
+    return static_cast<size_t>((total - length + step - 1) / step) + 1;
+}
+
+Window tile_window(long total, long length, long overlap, size_t k) {
+    if (total <= length) return {0, total};
+    if (k + 1 >= tile_count(total, length, overlap)) return {total - length, length};
+    return {static_cast<long>(k) * (length - overlap), length};
+}
+
+std::vector<Window> tile_windows(long total, long length, long overlap) {
+    std::vector<Window> out;
+    for (size_t k = 0, n = tile_count(total, length, overlap); k < n; k++) {
+        out.push_back(tile_window(total, length, overlap, k));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // (in any mix), each with its identifier, its letters and, for flat files,
 // its CDS features as intervals.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,8 @@ struct Window {
 // cover `total` letters; the last one ends at the record's end. One window
 // when the record fits. `overlap` < `length` is the caller's duty.
 std::vector<Window> tile_windows(long total, long length, long overlap);
+// How many windows tile_windows makes, and window `k` of them.
+size_t tile_count(long total, long length, long overlap);
+Window tile_window(long total, long length, long overlap, size_t k);
 
 }  // namespace batch
