@@ -148,18 +148,12 @@ int run_batch(const BatchOptions& opt) {
     Evidence evidence;
     if (int status = read_evidence(opt, &evidence)) return status;
 
-    // One job in this process needs no work folder, unless the evidence
-    // dictionary is written for it.
+    // One job in this process needs no work folder.
     const bool evidence_dictionary = !opt.extended && !opt.evidence.empty();
     const int jobs = job_count(opt);
     WorkFolder work;
-    if (opt.extended || evidence_dictionary || jobs > 1) {
+    if (opt.extended || jobs > 1) {
         if (int status = work.make()) return status;
-    }
-    BatchOptions run_opt = opt;
-    if (evidence_dictionary) {
-        run_opt.dictionary = (work.path / "PREP16_6.wrk").string();
-        if (int status = write_evidence_dictionary(&evidence, run_opt.dictionary)) return status;
     }
     OutputFiles outputs;
     if (int status = open_outputs(opt, &outputs)) return status;
@@ -181,7 +175,7 @@ int run_batch(const BatchOptions& opt) {
     // The inputs are read and handed out as they come, one batch at a time.
     if (jobs < opt.jobs) warn(opt, "--jobs %d is more than the %d processors; using %d", opt.jobs, jobs, jobs);
     // With faithful --evidence each sequence gets its own aligned words.
-    Dispatcher workers(run_opt, jobs, work.path, evidence_dictionary ? &evidence : nullptr);
+    Dispatcher workers(opt, jobs, work.path, evidence_dictionary ? &evidence : nullptr);
     int status = workers.start();
     if (status == BATCH_OK) {
         // Inputs read from a pipe are files of the work folder for worker
@@ -194,9 +188,7 @@ int run_batch(const BatchOptions& opt) {
     if (status == BATCH_OK) status = finished;
     if (status == BATCH_OK && evidence_dictionary) {
         const std::vector<char> matched = workers.proteins_matched();
-        const long nowhere = std::count(matched.begin(), matched.end(), 0);
-        if (nowhere > 0)
-            warn(opt, "--evidence %s: %ld of %zu proteins matched nothing", opt.evidence.c_str(), nowhere, matched.size());
+        warn_unmatched(opt, std::count(matched.begin(), matched.end(), 0), matched.size());
     }
     if (status == BATCH_OK) status = write_outputs(opt, &outputs, inputs.records, workers.part_places());
     return status;

@@ -20,6 +20,7 @@ int read_evidence(const BatchOptions& opt, Evidence* evidence) {
                  opt.evidence.c_str());
         }
         evidence->aligner = extended::prepare_proteins(evidence->proteins);
+        if (!opt.extended) evidence->dictionary = app::proteins_dictionary(evidence->proteins);
     }
     if (!opt.hints.empty()) {
         extended::HintsFileReport report;
@@ -33,17 +34,8 @@ int read_evidence(const BatchOptions& opt, Evidence* evidence) {
     return BATCH_OK;
 }
 
-int write_evidence_dictionary(Evidence* evidence, const std::filesystem::path& path) {
-    evidence->dictionary = app::proteins_dictionary(evidence->proteins);
-    const hexamer::Bits& dict = evidence->dictionary;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(dict.data(), 1, dict.size(), f) == dict.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        cli::error(TOOL, "cannot write the dictionary of the proteins to %s", path.c_str());
-        return BATCH_USAGE_ERROR;
-    }
-    return BATCH_OK;
+void warn_unmatched(const BatchOptions& opt, long nowhere, std::size_t proteins) {
+    if (nowhere > 0) warn(opt, "--evidence %s: %ld of %zu proteins matched nothing", opt.evidence.c_str(), nowhere, proteins);
 }
 
 extended::Hints chunk_hints(const Evidence& evidence, const std::string& seqid, const std::string& letters,

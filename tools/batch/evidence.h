@@ -19,7 +19,8 @@ struct Evidence {
     extended::PreparedProteins aligner;                 // the same, seeds indexed once
     std::map<std::string, extended::Hints> by_seqid;    // --hints
     long hint_lines = 0;                                // hints read from --hints
-    hexamer::Bits dictionary;                           // the proteins' one, without --extended
+    hexamer::Bits dictionary;                           // without --extended: the proteins' one, to which
+                                                        // each sequence adds its aligned words
     bool any() const { return !proteins.empty() || !by_seqid.empty(); }
 };
 
@@ -27,11 +28,9 @@ struct Evidence {
 // cannot be read, holds no protein, looks like DNA or breaks the GFF layout.
 int read_evidence(const BatchOptions& opt, Evidence* evidence);
 
-// The proteins' dictionary (as `orvellacite-mkdict --method seen
-// --neighbours 84` makes it) written to `path`, which the workers open;
-// before the passes of each sequence they add its aligned words
-// (app/evidencedict.h). Returns an exit status.
-int write_evidence_dictionary(Evidence* evidence, const std::filesystem::path& path);
+// Warns, when there are any, that `nowhere` of the `proteins` of --evidence
+// matched nothing.
+void warn_unmatched(const BatchOptions& opt, long nowhere, std::size_t proteins);
 
 // The hints of a chunk of `letters` starting after `offset` letters of
 // record `seqid`: the --hints lines wholly inside it and the proteins

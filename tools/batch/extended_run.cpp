@@ -193,10 +193,7 @@ public:
         if (!evidence_.proteins.empty() && chunks_ > 0) {
             long nowhere = 0;
             for (const auto& [protein, chunks] : unmatched_) nowhere += chunks == chunks_;
-            if (nowhere > 0) {
-                warn(opt, "--evidence %s: %ld of %zu proteins matched nothing", opt.evidence.c_str(), nowhere,
-                     evidence_.proteins.size());
-            }
+            warn_unmatched(opt, nowhere, evidence_.proteins.size());
         }
         if (!opt.hints.empty() && evidence_.hint_lines > 0 && !hinted_) {
             warn(opt, "--hints %s: no line for any record analysed (the first column names none of them)",

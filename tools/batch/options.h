@@ -29,8 +29,6 @@ struct BatchOptions {
     bool extended = false;  // the extended analysis: whole records, any number of genes and exons
     std::string evidence;   // related proteins (FASTA); empty: none
     std::string hints;      // alignment evidence (GFF3/GFF); empty: none
-    std::string dictionary;  // set by the run: the dictionary built from --evidence, read in
-                             // place of PREP16_6.wrk; empty: none
     bool quiet = false;     // no warnings or notes on standard error, only errors
     bool progress = false;  // a progress line also when standard error is no terminal
     std::vector<std::string> files;  // host paths, in input order

@@ -75,7 +75,7 @@ fs::path matched_file(const fs::path& work, int k) { return work / (worker_name(
 class Worker {
 public:
     Worker(const BatchOptions& opt, const fs::path& work, const ScratchParts* scratch, const Evidence* evidence)
-        : opt_(opt), work_(work), scratch_(scratch), progress_(show_progress(opt)) {
+        : opt_(opt), work_(work), scratch_(scratch), evidence_(evidence), progress_(show_progress(opt)) {
         hooks_.after_pass = [this](const app::PassInfo& pass) { after_pass(pass); };
         hooks_.direct_only = opt_.direct_only;
         if (evidence) {
@@ -93,8 +93,17 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // The dictionary the passes read.
+    // The dictionary the passes read: with evidence the proteins' one until
+    // the first sequence adds its words.
     int open() {
+        if (evidence_) {
+            FRR = app::dictionary_file(evidence_->dictionary);
+            if (!FRR) {
+                cli::error(TOOL, "cannot write the dictionary of the proteins: %s", std::strerror(errno));
+                return BATCH_USAGE_ERROR;
+            }
+            return BATCH_OK;
+        }
         FRR = open_batch_dictionary(opt_);
         if (!FRR) {
             cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk");
@@ -209,6 +218,7 @@ private:
     const BatchOptions& opt_;
     fs::path work_;
     const ScratchParts* scratch_;  // the parts of a one-job run, else null
+    const Evidence* evidence_;     // faithful --evidence, else null
     app::UserRunHooks hooks_;
     std::vector<char> matched_;
     OutputParts parts_;
@@ -377,7 +387,6 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
-    if (!opt.dictionary.empty()) return checked_dictionary(std::fopen(opt.dictionary.c_str(), "rb"));
     return checked_dictionary(opt.data_dir.empty() ? app::open_dictionary() : app::open_data_folder_dictionary());
 }
 
