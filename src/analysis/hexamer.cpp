@@ -102,22 +102,17 @@ inline void build_masks() {
     st_ipri_maski = 1;
 }
 
-// Makes block (c1, c2) the cached one; a change of key is one block read.
-inline void touch_block(int c1, int c2) {
-    if (st_PS[0] != c1 || st_PS[1] != c2) {
-        st_PS[0] = static_cast<i16>(c1);
-        st_PS[1] = static_cast<i16>(c2);
-        st_DAT = reinterpret_cast<const u16*>(st_file + (16 * c1 + c2) * BLOCK_BYTES);
-        ++st_reads;
-    }
-}
-
 // Moves the cache through `reads` changes of key, ending on (c1, c2).
 inline void jump_block(int c1, int c2, int reads) {
     st_PS[0] = static_cast<i16>(c1);
     st_PS[1] = static_cast<i16>(c2);
     st_DAT = reinterpret_cast<const u16*>(st_file + (16 * c1 + c2) * BLOCK_BYTES);
     st_reads += reads;
+}
+
+// Makes block (c1, c2) the cached one; a change of key is one block read.
+inline void touch_block(int c1, int c2) {
+    if (st_PS[0] != c1 || st_PS[1] != c2) jump_block(c1, c2, 1);
 }
 
 // Set bits of x, without the popcnt instruction the baseline target lacks.
