@@ -84,6 +84,43 @@ void draw_ticks(int xshift, int yshift, int last_colour) {
     if (last_colour >= 0) bgi::setcolor(last_colour);
 }
 
+// The windows of the IDL1 letters at `letters`: the class of the codon at
+// each index, the sense codons in a row from each codon start (at most six),
+// and the hexamers of the windows with six sense codons, in order; returns
+// how many hexamers there are.
+int read_windows(const char* letters, int IDL1, i8* classes, u8* runs, u32* hexamers) {
+    build_codon_groups();
+    // Codon classes, from the last three base codes (two bits each) and
+    // which of them are no base; a NUL ends the text as it ends the translation.
+    bool ended = false;
+    int code = 0, invalid = 0;
+    for (int i = 0; i < IDL1; ++i) {
+        if (letters[i] == 0) ended = true;
+        const int b = ended ? -1 : find_nom(static_cast<unsigned char>(letters[i]));
+        code = ((code << 2) | (b & 3)) & 63;
+        invalid = ((invalid << 1) | (b < 0 ? 1 : 0)) & 7;
+        if (i >= 2) classes[i - 2] = invalid ? CODON_INVALID : codon_group[code];
+    }
+    // Sense codons in a row from each codon start, counted from the end.
+    const int codons = IDL1 - 2;
+    runs[codons] = runs[codons + 1] = runs[codons + 2] = 0;
+    for (int i = codons - 1; i >= 0; --i) {
+        const int run = classes[i] < 0 ? 0 : 1 + runs[i + 3];
+        runs[i] = static_cast<u8>(run < 6 ? run : 6);
+    }
+    // The hexamer of window i is the rolling code of the codon classes of
+    // its frame, ending at codon start i + 15.
+    const int windows = IDL1 - WINDOW;
+    int tests = 0;
+    u32 rolling[3] = {0, 0, 0};
+    for (int c = 0; c < 15 && c < codons; ++c) rolling[c % 3] = (rolling[c % 3] << 4) | (classes[c] & 15);
+    for (int i = 0, r = 0; i < windows; ++i, r = r == 2 ? 0 : r + 1) {
+        rolling[r] = ((rolling[r] << 4) | (classes[i + 15] & 15)) & 0xFFFFFFu;
+        if (runs[i] == 6) hexamers[tests++] = rolling[r];
+    }
+    return tests;
+}
+
 }  // namespace
 
 int CHECK_AKO(const char* p2, int idl2, int* real_length) {
@@ -109,41 +146,12 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     if (IDL1 > SEQ_MAX) IDL1 = SEQ_MAX;
     const int windows = IDL1 - WINDOW;  // rows 0 .. IDL1 - 19
     if (windows <= 0) return;
-    build_codon_groups();
 
-    // Codon classes, from the last three base codes (two bits each) and
-    // which of them are no base; a NUL ends the text as it ends the translation.
-    bool ended = false;
-    int code = 0, invalid = 0;
-    for (int i = 0; i < IDL1; ++i) {
-        if (POS1[i] == 0) ended = true;
-        const int b = ended ? -1 : find_nom(static_cast<unsigned char>(POS1[i]));
-        code = ((code << 2) | (b & 3)) & 63;
-        invalid = ((invalid << 1) | (b < 0 ? 1 : 0)) & 7;
-        if (i >= 2) codon_class[i - 2] = invalid ? CODON_INVALID : codon_group[code];
-    }
-    // Sense codons in a row from each codon start, counted from the end.
-    const int codons = IDL1 - 2;
-    sense_run[codons] = sense_run[codons + 1] = sense_run[codons + 2] = 0;
-    for (int i = codons - 1; i >= 0; --i) {
-        const int run = codon_class[i] < 0 ? 0 : 1 + sense_run[i + 3];
-        sense_run[i] = static_cast<u8>(run < 6 ? run : 6);
-    }
+    const int tests = read_windows(POS1, IDL1, codon_class, sense_run, tested_hexamer);
     const bool draw = platform::drawing();  // off: only the colour the ticks leave
     if (draw) std::memset(tick_rows, -1, sizeof tick_rows);
-
-    // The hexamers of the windows with six sense codons, answered at once:
-    // the hexamer of window i is the rolling code of the codon classes of
-    // its frame, ending at codon start i + 15.
-    int tests = 0;
-    u32 rolling[3] = {0, 0, 0};
-    for (int c = 0; c < 15 && c < codons; ++c) rolling[c % 3] = (rolling[c % 3] << 4) | (codon_class[c] & 15);
-    for (int i = 0, r = 0; i < windows; ++i, r = r == 2 ? 0 : r + 1) {
-        rolling[r] = ((rolling[r] << 4) | (codon_class[i + 15] & 15)) & 0xFFFFFFu;
-        if (sense_run[i] == 6) tested_hexamer[tests++] = rolling[r];
-    }
     st_answer_tests(tested_hexamer, tests, tested_answer);
-    tests = 0;
+    int tested = 0;
     int last_tested = -1;
 
     int last_colour = -1;
@@ -175,8 +183,8 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         }
         int hit = 0;
         if (letters == 6) {
-            st_replay_test(tested_hexamer[tests], tested_answer[tests]);
-            hit = tested_answer[tests++].accepted;
+            st_replay_test(tested_hexamer[tested], tested_answer[tested]);
+            hit = tested_answer[tested++].accepted;
             last_tested = i;
         }
         const int x = draw ? plot_x(0, i + 1, koeff) : 0;
@@ -203,4 +211,11 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         NUK_AKO(POS1 + last_window, WINDOW, STROKA);
         if (char* s = std::strchr(STROKA, '_')) *s = 0;
     }
+}
+
+void prepare_frame_maps(const char* letters, int length) {
+    const int IDL1 = length > SEQ_MAX ? SEQ_MAX : length;
+    if (IDL1 - WINDOW <= 0) return;
+    // The pass's own arrays serve as scratch: it fills them anew.
+    st_prepare_answers(tested_hexamer, read_windows(letters, IDL1, codon_class, sense_run, tested_hexamer));
 }

@@ -10,3 +10,9 @@ int CHECK_AKO(const char* p2, int idl2, int* real_length);
 // Fills FRAME_MAP (cleared by the caller) for the IDL1 letters of POS1 and
 // draws the ticks at rows yshift + 15 f. Stops at once when Esc is waiting.
 void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1);
+
+// Starts answering, on a second thread, the dictionary tests of a later
+// pass over these `length` letters as it will find them in POS1 (the
+// inverted strand while the direct one is analysed); BUILD_MAPS then finds
+// the answers ready.
+void prepare_frame_maps(const char* letters, int length);

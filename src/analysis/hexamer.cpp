@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "analysis/workspace.h"
+#include "platform/background.h"
 #include "platform/file_view.h"
 
 static_assert(std::endian::native == std::endian::little, "st_DAT views little-endian words");
@@ -52,7 +53,10 @@ bool st_neighbours_built;
 long st_counts;  // neighbourhood counts since the dictionary was loaded
 long st_tables_after = NEIGHBOUR_TABLES_AFTER;
 
+void forget_prepared();
+
 void release_dictionary() {
+    forget_prepared();
     dos::release_view(st_view, DICT_BYTES);
     st_view = nullptr;
     st_file = nullptr;
@@ -334,13 +338,12 @@ int end_without_pass(int count, int c1, int c2, Moves& moves) {
 // below, the cache as the exact count leaves it). Once the neighbour tables
 // are built, the count comes from them and only a head it passes in is read.
 // The moves are those after the hexamer's own block is made the cached one.
-int count_neighbours(u32 n0, bool exact, Moves& moves) {
+int count_neighbours(u32 n0, bool exact, bool tables, Moves& moves) {
     const int c1 = static_cast<int>(n0 >> 20), c2 = static_cast<int>((n0 >> 16) & 15);
     const int c3 = static_cast<int>((n0 >> 12) & 15), c4 = static_cast<int>((n0 >> 8) & 15);
     const int c5 = static_cast<int>((n0 >> 4) & 15), c6 = static_cast<int>(n0 & 15);
-    if (!st_neighbours_built && ++st_counts > st_tables_after) build_neighbour_tables();
     int count;
-    if (st_neighbours_built) {
+    if (tables) {
         const int own = bit_at(n0);
         count = count_in_block_from_tables(n0, c5, c6, own);
         if (count > 36) return 37;
@@ -369,14 +372,98 @@ int count_neighbours(u32 n0, bool exact, Moves& moves) {
     return count;
 }
 
+// Counts about to be made: the neighbour tables are built once more than
+// st_tables_after counts were asked for (never while the background thread
+// might read them).
+void note_counts(long counts) {
+    st_counts += counts;
+    if (!st_neighbours_built && st_counts > st_tables_after) build_neighbour_tables();
+}
+
 // The count of the hexamer in P1, the cache moved as the literal count moves it.
 int strong_count(bool exact) {
     const int c1 = P1[0], c2 = P1[1];
     touch_block(c1, c2);
     Moves moves{c1, c2, 0};
-    const int count = count_neighbours(hexamer_index(P1), exact, moves);
+    note_counts(1);
+    const int count = count_neighbours(hexamer_index(P1), exact, st_neighbours_built, moves);
     if (moves.reads) jump_block(moves.c1, moves.c2, moves.reads);
     return count;
+}
+
+// The hexamers' own bits, all loads independent; the number of misses, each
+// of which needs a neighbourhood count.
+long own_bits(const u32* hexamers, int count, HexamerAnswer* answers) {
+    long misses = 0;
+    for (int k = 0; k < count; ++k) {
+        const u32 n = hexamers[k];
+        answers[k] = {bit_at(n) != 0, static_cast<u8>(n >> 20), static_cast<u8>((n >> 16) & 15), 0};
+        misses += !answers[k].accepted;
+    }
+    return misses;
+}
+
+// The neighbourhood counts of the misses. Reads only the dictionary's bytes
+// and, with `tables`, the neighbour tables, so that it may run on the
+// background thread.
+void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool tables) {
+    constexpr int AHEAD = 8;  // counts whose table entries are fetched early
+    for (int k = 0; k < count; ++k) {
+        if (tables && k + AHEAD < count && !answers[k + AHEAD].accepted) {
+            const u32 n = hexamers[k + AHEAD];
+            for (int p = 0; p < NEIGHBOUR_POSITIONS; ++p) {
+                const u8* run = st_neighbours[p] + (neighbour_index(n, NEIGHBOUR_SHIFTS[p]) >> 7) * 64;
+                _mm_prefetch(reinterpret_cast<const char*>(run), _MM_HINT_T0);
+            }
+        }
+        HexamerAnswer& a = answers[k];
+        if (a.accepted) continue;
+        Moves moves{a.c1, a.c2, 0};
+        a.accepted = count_neighbours(hexamers[k], false, tables, moves) > 36;
+        a.c1 = static_cast<u8>(moves.c1);
+        a.c2 = static_cast<u8>(moves.c2);
+        a.reads = static_cast<u8>(moves.reads);
+    }
+}
+
+// Tests answered on the background thread for a later pass: the dictionary
+// stays as it is while they are answered (a reload waits for them), and
+// st_answer_tests takes them when it is asked for the same hexamers.
+constexpr int PREPARED_MAX = 10000;
+struct PreparedTests {
+    bool live;    // started, and not yet taken or dropped
+    bool tables;  // the neighbour tables were built when they started
+    int count;
+    long misses;
+    u32 hexamers[PREPARED_MAX];
+    HexamerAnswer answers[PREPARED_MAX];
+};
+PreparedTests prepared;
+platform::Background background;
+long prepared_taken;
+
+void answer_prepared(void* data) {
+    PreparedTests& t = *static_cast<PreparedTests*>(data);
+    t.misses = own_bits(t.hexamers, t.count, t.answers);
+    answer_counts(t.hexamers, t.count, t.answers, t.tables);
+}
+
+void forget_prepared() {
+    if (!prepared.live) return;
+    background.finish();
+    prepared.live = false;
+}
+
+bool take_prepared(const u32* hexamers, int count, HexamerAnswer* answers) {
+    if (!prepared.live || prepared.count != count ||
+        std::memcmp(prepared.hexamers, hexamers, sizeof hexamers[0] * count) != 0)
+        return false;
+    prepared.live = false;
+    if (!background.finish()) return false;
+    std::memcpy(answers, prepared.answers, sizeof answers[0] * count);
+    note_counts(prepared.misses);
+    ++prepared_taken;
+    return true;
 }
 
 }  // namespace
@@ -397,29 +484,23 @@ bool strong_test_passes() {
 
 void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
     load_if_needed();
-    // The hexamers' own bits first: independent loads that overlap.
-    for (int k = 0; k < count; ++k) {
-        const u32 n = hexamers[k];
-        answers[k] = {bit_at(n) != 0, static_cast<u8>(n >> 20), static_cast<u8>((n >> 16) & 15), 0};
-    }
-    constexpr int AHEAD = 8;  // counts whose table entries are fetched early
-    for (int k = 0; k < count; ++k) {
-        if (st_neighbours_built && k + AHEAD < count && !answers[k + AHEAD].accepted) {
-            const u32 n = hexamers[k + AHEAD];
-            for (int p = 0; p < NEIGHBOUR_POSITIONS; ++p) {
-                const u8* run = st_neighbours[p] + (neighbour_index(n, NEIGHBOUR_SHIFTS[p]) >> 7) * 64;
-                _mm_prefetch(reinterpret_cast<const char*>(run), _MM_HINT_T0);
-            }
-        }
-        HexamerAnswer& a = answers[k];
-        if (a.accepted) continue;
-        Moves moves{a.c1, a.c2, 0};
-        a.accepted = count_neighbours(hexamers[k], false, moves) > 36;
-        a.c1 = static_cast<u8>(moves.c1);
-        a.c2 = static_cast<u8>(moves.c2);
-        a.reads = static_cast<u8>(moves.reads);
-    }
+    if (take_prepared(hexamers, count, answers)) return;
+    note_counts(own_bits(hexamers, count, answers));
+    answer_counts(hexamers, count, answers, st_neighbours_built);
 }
+
+void st_prepare_answers(const u32* hexamers, int count) {
+    load_if_needed();
+    forget_prepared();
+    if (count <= 0 || count > PREPARED_MAX) return;
+    prepared.count = count;
+    std::memcpy(prepared.hexamers, hexamers, sizeof hexamers[0] * count);
+    prepared.tables = st_neighbours_built;
+    prepared.live = true;
+    background.start(answer_prepared, &prepared);
+}
+
+long st_prepared_taken() { return prepared_taken; }
 
 void st_replay_test(u32 hexamer, const HexamerAnswer& answer) {
     build_masks();

@@ -50,6 +50,15 @@ struct HexamerAnswer {
 void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers);
 void st_replay_test(u32 hexamer, const HexamerAnswer& answer);
 
+// Starts answering these tests on a second thread, for a later pass:
+// st_answer_tests asked for the same hexamers on the same dictionary then
+// takes the answers (waiting for them if need be) instead of answering
+// anew. A later st_prepare_answers or a change of dictionary drops them.
+void st_prepare_answers(const u32* hexamers, int count);
+
+// How many times st_answer_tests took prepared answers.
+long st_prepared_taken();
+
 // Blocks read since start-up: one per change of the cache key (c1, c2).
 long st_block_reads();
 

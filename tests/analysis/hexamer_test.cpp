@@ -1,6 +1,8 @@
 // The hexamer dictionary: recoding, bit placement, the block cache and the
 // neighbourhood count.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <random>
@@ -284,4 +286,62 @@ TEST(Hexamer, MappedAndReadDictionaryAnswerAlike) {
     FRR = file;
     st_forget_dictionary();
     EXPECT_EQ(mapped, read);
+}
+
+TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
+    // Answers prepared on the second thread are those st_answer_tests gives;
+    // they are taken by the pass asking for the same hexamers (another pass
+    // in between answers its own), dropped by a change of dictionary, and a
+    // child process started while they were being answered answers anew.
+    std::mt19937 rng(5);
+    std::vector<u32> first(3000), second(3000);
+    for (std::vector<u32>* list : {&first, &second})
+        for (u32& n : *list) {
+            n = 0;
+            for (int k = 0; k < 6; ++k) n = (n << 4) | (1 + rng() % 15);
+        }
+    auto answered = [](const std::vector<u32>& hexamers) {
+        std::vector<HexamerAnswer> answers(hexamers.size());
+        st_answer_tests(hexamers.data(), static_cast<int>(hexamers.size()), answers.data());
+        std::vector<int> flat;
+        for (const HexamerAnswer& a : answers) flat.insert(flat.end(), {a.accepted, a.c1, a.c2, a.reads});
+        return flat;
+    };
+    Dictionary dict;
+    dict.fill_random(17, 44);
+    std::vector<int> want_first, want_second;
+    {
+        Env env(dict);
+        want_first = answered(first);
+        want_second = answered(second);
+    }
+    {
+        Env env(dict);
+        const long taken = st_prepared_taken();
+        st_prepare_answers(second.data(), static_cast<int>(second.size()));
+        EXPECT_EQ(answered(first), want_first);
+        EXPECT_EQ(st_prepared_taken(), taken);
+        EXPECT_EQ(answered(second), want_second);
+        EXPECT_EQ(st_prepared_taken(), taken + 1);
+        EXPECT_EQ(answered(second), want_second);  // taken once only
+        EXPECT_EQ(st_prepared_taken(), taken + 1);
+
+        st_prepare_answers(second.data(), static_cast<int>(second.size()));
+        const pid_t child = fork();
+        if (child == 0) _exit(answered(second) == want_second ? 0 : 1);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(answered(second), want_second);
+        EXPECT_EQ(st_prepared_taken(), taken + 2);
+
+        st_prepare_answers(second.data(), static_cast<int>(second.size()));
+    }
+    Dictionary other;
+    other.fill_random(18, 44);
+    Env env(other);
+    const long taken = st_prepared_taken();
+    const std::vector<int> got = answered(second);
+    EXPECT_EQ(st_prepared_taken(), taken);
+    EXPECT_NE(got, want_second);
 }

@@ -1,0 +1,77 @@
+#include "platform/background.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// Keeps the second thread off the caller's processor. Woken by the caller,
+// it is otherwise often placed beside it, and the two take turns on one
+// processor while others stay idle.
+void keep_apart(pthread_t thread, int callers_processor) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (callers_processor < 0 || sched_getaffinity(0, sizeof set, &set) != 0) return;
+    CPU_CLR(callers_processor, &set);
+    if (CPU_COUNT(&set) > 0) pthread_setaffinity_np(thread, sizeof set, &set);
+}
+
+}  // namespace
+
+void Background::loop(Background* self) {
+    for (unsigned seen = 0;;) {
+        self->started_.wait(seen, std::memory_order_acquire);
+        seen = self->started_.load(std::memory_order_acquire);
+        self->task_(self->data_);
+        self->ended_.store(seen, std::memory_order_release);
+        self->ended_.notify_all();
+    }
+}
+
+void Background::start(Task task, void* data) {
+    finish();
+    task_ = task;
+    data_ = data;
+    const long process = getpid();
+    if (owner_ != process) {
+        // The thread waits on this object until the process ends: it is
+        // detached, and the object outlives it as a static does.
+        started_.store(0);
+        ended_.store(0);
+        processor_ = -1;
+        try {
+            std::thread thread(loop, this);
+            thread_ = thread.native_handle();
+            thread.detach();
+            owner_ = process;
+        } catch (const std::system_error&) {
+            owner_ = 0;
+            task(data);
+            return;
+        }
+    }
+    const int here = sched_getcpu();
+    if (here != processor_) {
+        keep_apart(static_cast<pthread_t>(thread_), here);
+        processor_ = here;
+    }
+    started_.fetch_add(1, std::memory_order_release);
+    started_.notify_one();
+}
+
+bool Background::finish() {
+    const unsigned started = started_.load(std::memory_order_acquire);
+    if (owner_ != getpid()) return ended_.load(std::memory_order_acquire) == started;
+    for (unsigned ended = ended_.load(std::memory_order_acquire); ended != started;
+         ended = ended_.load(std::memory_order_acquire))
+        ended_.wait(ended, std::memory_order_acquire);
+    return true;
+}
+
+}  // namespace platform

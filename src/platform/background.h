@@ -1,0 +1,33 @@
+// A second thread for work that a later step needs, so that it goes on while
+// the caller does something else: one task at a time, each a plain function
+// on data the caller keeps alive until the task is finished.
+#pragma once
+#include <atomic>
+
+namespace platform {
+
+class Background {
+public:
+    using Task = void (*)(void* data);
+
+    // Runs task(data) on the second thread, once the task before it has
+    // ended; where no thread can be had, runs it at once.
+    void start(Task task, void* data);
+
+    // Waits until the last task started has ended. False when it never ran in
+    // this process: it was started before a fork, whose child lacks the thread.
+    bool finish();
+
+private:
+    static void loop(Background* self);
+
+    Task task_ = nullptr;
+    void* data_ = nullptr;
+    std::atomic<unsigned> started_{0};  // tasks started
+    std::atomic<unsigned> ended_{0};    // tasks ended
+    long owner_ = 0;  // the process whose thread runs the tasks; 0: none yet
+    unsigned long thread_ = 0;  // that thread
+    int processor_ = -1;        // the caller's processor the thread was kept off
+};
+
+}  // namespace platform
