@@ -5,6 +5,8 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -426,44 +428,90 @@ void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool 
     }
 }
 
-// Tests answered on the background thread for a later pass: the dictionary
-// stays as it is while they are answered (a reload waits for them), and
-// st_answer_tests takes them when it is asked for the same hexamers.
-constexpr int PREPARED_MAX = 10000;
-struct PreparedTests {
-    bool live;    // started, and not yet taken or dropped
-    bool tables;  // the neighbour tables were built when they started
+// Tests shared with the background thread: the lists of one or two later
+// calls of st_answer_tests (the two strands of a sequence), in chunks that
+// either thread claims and answers, so that the two split a list between
+// them; a chunk's answers are the same whoever answers it. The thread works
+// through the first list from its end and then through the second from its
+// start, while the pass claims chunks from the start of the list it asks
+// for. The dictionary stays as it is meanwhile (a reload waits for the
+// thread), and a list is taken once.
+constexpr int SHARED_LISTS = 2;
+constexpr int LIST_MAX = 10000;
+constexpr int CHUNK = 256;
+constexpr int LIST_CHUNKS = (LIST_MAX + CHUNK - 1) / CHUNK;
+enum : u8 { CHUNK_FREE, CHUNK_CLAIMED, CHUNK_DONE };
+struct SharedList {
+    bool live;  // prepared, not yet taken or dropped
     int count;
-    long misses;
-    u32 hexamers[PREPARED_MAX];
-    HexamerAnswer answers[PREPARED_MAX];
+    u32 hexamers[LIST_MAX];
+    HexamerAnswer answers[LIST_MAX];
+    std::atomic<u8> state[LIST_CHUNKS];
+    int misses[LIST_CHUNKS];
 };
-PreparedTests prepared;
+struct SharedTests {
+    bool tables;  // the neighbour tables were built when the lists were prepared
+    int lists;
+    SharedList list[SHARED_LISTS];
+};
+SharedTests shared;
 platform::Background background;
 long prepared_taken;
 
-void answer_prepared(void* data) {
-    PreparedTests& t = *static_cast<PreparedTests*>(data);
-    t.misses = own_bits(t.hexamers, t.count, t.answers);
-    answer_counts(t.hexamers, t.count, t.answers, t.tables);
+int chunks_of(const SharedList& l) { return (l.count + CHUNK - 1) / CHUNK; }
+
+// Answers chunk c of list l if no one has claimed it yet.
+bool claim_and_answer(SharedList& l, int c, bool tables) {
+    u8 expected = CHUNK_FREE;
+    if (!l.state[c].compare_exchange_strong(expected, CHUNK_CLAIMED, std::memory_order_acq_rel)) return false;
+    const int first = c * CHUNK, n = std::min(CHUNK, l.count - first);
+    l.misses[c] = static_cast<int>(own_bits(l.hexamers + first, n, l.answers + first));
+    answer_counts(l.hexamers + first, n, l.answers + first, tables);
+    l.state[c].store(CHUNK_DONE, std::memory_order_release);
+    l.state[c].notify_all();
+    return true;
 }
 
+void answer_shared(void* data) {
+    SharedTests& t = *static_cast<SharedTests*>(data);
+    // The first list from its end, until the pass's claims are met.
+    SharedList& first = t.list[0];
+    for (int c = chunks_of(first) - 1; c >= 0; --c)
+        if (!claim_and_answer(first, c, t.tables)) break;
+    for (int k = 1; k < t.lists; ++k)
+        for (int c = 0; c < chunks_of(t.list[k]); ++c) claim_and_answer(t.list[k], c, t.tables);
+}
+
+// Waits for the background thread and drops what it prepared.
 void forget_prepared() {
-    if (!prepared.live) return;
     background.finish();
-    prepared.live = false;
+    shared.lists = 0;
 }
 
 bool take_prepared(const u32* hexamers, int count, HexamerAnswer* answers) {
-    if (!prepared.live || prepared.count != count ||
-        std::memcmp(prepared.hexamers, hexamers, sizeof hexamers[0] * count) != 0)
-        return false;
-    prepared.live = false;
-    if (!background.finish()) return false;
-    std::memcpy(answers, prepared.answers, sizeof answers[0] * count);
-    note_counts(prepared.misses);
-    ++prepared_taken;
-    return true;
+    for (int k = 0; k < shared.lists; ++k) {
+        SharedList& l = shared.list[k];
+        if (!l.live || l.count != count || std::memcmp(l.hexamers, hexamers, sizeof hexamers[0] * count) != 0)
+            continue;
+        l.live = false;
+        // Without the thread (this is a child process forked while it
+        // worked), a claimed chunk would never be answered.
+        if (!background.running_here()) return false;
+        // The chunks no one has claimed, then the thread's.
+        for (int c = 0; c < chunks_of(l); ++c) claim_and_answer(l, c, shared.tables);
+        long misses = 0;
+        for (int c = 0; c < chunks_of(l); ++c) {
+            for (u8 state = l.state[c].load(std::memory_order_acquire); state != CHUNK_DONE;
+                 state = l.state[c].load(std::memory_order_acquire))
+                l.state[c].wait(state, std::memory_order_acquire);
+            misses += l.misses[c];
+        }
+        std::memcpy(answers, l.answers, sizeof answers[0] * count);
+        note_counts(misses);
+        ++prepared_taken;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -489,18 +537,33 @@ void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
     answer_counts(hexamers, count, answers, st_neighbours_built);
 }
 
-void st_prepare_answers(const u32* hexamers, int count) {
+void st_prepare_answers(const u32* first, int first_count, const u32* second, int second_count) {
     load_if_needed();
     forget_prepared();
-    if (count <= 0 || count > PREPARED_MAX) return;
-    prepared.count = count;
-    std::memcpy(prepared.hexamers, hexamers, sizeof hexamers[0] * count);
-    prepared.tables = st_neighbours_built;
-    prepared.live = true;
-    background.start(answer_prepared, &prepared);
+    const u32* lists[SHARED_LISTS] = {first, second};
+    const int counts[SHARED_LISTS] = {first_count, second_count};
+    for (int k = 0; k < SHARED_LISTS; ++k) {
+        if (counts[k] <= 0 || counts[k] > LIST_MAX) break;
+        SharedList& l = shared.list[k];
+        l.live = true;
+        l.count = counts[k];
+        std::memcpy(l.hexamers, lists[k], sizeof l.hexamers[0] * l.count);
+        for (int c = 0; c < chunks_of(l); ++c) l.state[c].store(CHUNK_FREE, std::memory_order_relaxed);
+        shared.lists = k + 1;
+    }
+    if (shared.lists == 0) return;
+    shared.tables = st_neighbours_built;
+    background.start(answer_shared, &shared);
 }
 
 long st_prepared_taken() { return prepared_taken; }
+
+void st_load_ahead() {
+    load_if_needed();
+    if (!st_view) return;
+    forget_prepared();
+    background.start([](void*) { dos::populate_view(st_view, DICT_BYTES); }, nullptr);
+}
 
 void st_replay_test(u32 hexamer, const HexamerAnswer& answer) {
     build_masks();

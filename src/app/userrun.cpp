@@ -74,12 +74,16 @@ int run_user_sequence(const char* path, const char* name, const UserRunHooks& ho
     READ_ONE_NUCL_SEQ(path, SEQNAME, POS1, 9999, &FRAME_MAP[0][0]);
     int length = static_cast<int>(std::strlen(POS1));
     if (hooks.sequence_read) hooks.sequence_read(length);
-    // The inverted strand's dictionary tests are answered on a second thread
-    // while the direct strand is analysed.
-    if (!hooks.pass && !hooks.direct_only && length > 0) {
-        std::string inverted(POS1, length);
-        MAKE_COMPLEMENT(inverted.data(), length);
-        prepare_frame_maps(inverted.c_str(), length);
+    // The dictionary tests of both strands are shared with a second thread.
+    if (!hooks.pass && length > 0) {
+        std::string direct(POS1, length), inverted;
+        for (char& c : direct)
+            if (c == 'U') c = 'T';  // as the pass reads it
+        if (!hooks.direct_only) {
+            inverted = direct;
+            MAKE_COMPLEMENT(inverted.data(), length);
+        }
+        prepare_frame_maps(direct.c_str(), hooks.direct_only ? nullptr : inverted.c_str(), length);
     }
     show_length(length);
     run_pass(length, {name, Strand::direct, length}, hooks);

@@ -65,6 +65,8 @@ void Background::start(Task task, void* data) {
     started_.notify_one();
 }
 
+bool Background::running_here() const { return owner_ == getpid(); }
+
 bool Background::finish() {
     const unsigned started = started_.load(std::memory_order_acquire);
     if (owner_ != getpid()) return ended_.load(std::memory_order_acquire) == started;

@@ -18,6 +18,10 @@ public:
     // this process: it was started before a fork, whose child lacks the thread.
     bool finish();
 
+    // True when the thread runs in this process (none yet, or this is a
+    // child forked after it started: false).
+    bool running_here() const;
+
 private:
     static void loop(Background* self);
 

@@ -14,6 +14,10 @@ namespace dos {
 // release_view.
 const u8* view_file(std::FILE* f, std::size_t size);
 
+// Brings the pages of a view into memory now, so that reading them later
+// takes no page faults.
+void populate_view(const u8* view, std::size_t size);
+
 // Ends a view that view_file gave for `size` bytes.
 void release_view(const u8* view, std::size_t size);
 

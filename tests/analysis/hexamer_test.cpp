@@ -289,13 +289,15 @@ TEST(Hexamer, MappedAndReadDictionaryAnswerAlike) {
 }
 
 TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
-    // Answers prepared on the second thread are those st_answer_tests gives;
-    // they are taken by the pass asking for the same hexamers (another pass
-    // in between answers its own), dropped by a change of dictionary, and a
-    // child process started while they were being answered answers anew.
+    // Tests prepared for the next two calls are answered as st_answer_tests
+    // answers them, shared by the call asking for the first list and taken by
+    // the one asking for the second (a call for another list in between
+    // answers its own); each list is taken once, a change of dictionary
+    // drops them, and a child process forked while they were being answered
+    // answers anew.
     std::mt19937 rng(5);
-    std::vector<u32> first(3000), second(3000);
-    for (std::vector<u32>* list : {&first, &second})
+    std::vector<u32> first(3000), second(2000), other(1000);
+    for (std::vector<u32>* list : {&first, &second, &other})
         for (u32& n : *list) {
             n = 0;
             for (int k = 0; k < 6; ++k) n = (n << 4) | (1 + rng() % 15);
@@ -307,41 +309,47 @@ TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
         for (const HexamerAnswer& a : answers) flat.insert(flat.end(), {a.accepted, a.c1, a.c2, a.reads});
         return flat;
     };
+    auto prepare = [&] {
+        st_prepare_answers(first.data(), static_cast<int>(first.size()), second.data(),
+                           static_cast<int>(second.size()));
+    };
     Dictionary dict;
     dict.fill_random(17, 44);
-    std::vector<int> want_first, want_second;
+    std::vector<int> want_first, want_second, want_other;
     {
         Env env(dict);
         want_first = answered(first);
         want_second = answered(second);
+        want_other = answered(other);
     }
     {
         Env env(dict);
         const long taken = st_prepared_taken();
-        st_prepare_answers(second.data(), static_cast<int>(second.size()));
-        EXPECT_EQ(answered(first), want_first);
+        prepare();
+        EXPECT_EQ(answered(other), want_other);
         EXPECT_EQ(st_prepared_taken(), taken);
+        EXPECT_EQ(answered(first), want_first);
         EXPECT_EQ(answered(second), want_second);
-        EXPECT_EQ(st_prepared_taken(), taken + 1);
+        EXPECT_EQ(st_prepared_taken(), taken + 2);
         EXPECT_EQ(answered(second), want_second);  // taken once only
-        EXPECT_EQ(st_prepared_taken(), taken + 1);
+        EXPECT_EQ(st_prepared_taken(), taken + 2);
 
-        st_prepare_answers(second.data(), static_cast<int>(second.size()));
+        prepare();
         const pid_t child = fork();
-        if (child == 0) _exit(answered(second) == want_second ? 0 : 1);
+        if (child == 0) _exit(answered(first) == want_first && answered(second) == want_second ? 0 : 1);
         int status = -1;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(answered(first), want_first);
         EXPECT_EQ(answered(second), want_second);
-        EXPECT_EQ(st_prepared_taken(), taken + 2);
+        EXPECT_EQ(st_prepared_taken(), taken + 4);
 
-        st_prepare_answers(second.data(), static_cast<int>(second.size()));
+        prepare();
     }
-    Dictionary other;
-    other.fill_random(18, 44);
-    Env env(other);
+    Dictionary changed;
+    changed.fill_random(18, 44);
+    Env env(changed);
     const long taken = st_prepared_taken();
-    const std::vector<int> got = answered(second);
+    EXPECT_NE(answered(first), want_first);
     EXPECT_EQ(st_prepared_taken(), taken);
-    EXPECT_NE(got, want_second);
 }

@@ -109,6 +109,7 @@ public:
             cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk");
             return BATCH_DATA_ERROR;
         }
+        st_load_ahead();
         return BATCH_OK;
     }
 
