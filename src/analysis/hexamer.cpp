@@ -55,10 +55,10 @@ bool st_neighbours_built;
 long st_counts;  // neighbourhood counts since the dictionary was loaded
 long st_tables_after = NEIGHBOUR_TABLES_AFTER;
 
-void forget_prepared();
+void stop_background();
 
 void release_dictionary() {
-    forget_prepared();
+    stop_background();
     dos::release_view(st_view, DICT_BYTES);
     st_view = nullptr;
     st_file = nullptr;
@@ -482,10 +482,16 @@ void answer_shared(void* data) {
         for (int c = 0; c < chunks_of(t.list[k]); ++c) claim_and_answer(t.list[k], c, t.tables);
 }
 
-// Waits for the background thread and drops what it prepared.
-void forget_prepared() {
+// Waits for the background thread and drops what it prepared: the
+// dictionary's bytes may go.
+void stop_background() {
     background.finish();
     shared.lists = 0;
+}
+
+// Drops the shared tests once the thread no longer answers them.
+void drop_shared() {
+    if (shared.lists) stop_background();
 }
 
 bool take_prepared(const u32* hexamers, int count, HexamerAnswer* answers) {
@@ -539,7 +545,7 @@ void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
 
 void st_prepare_answers(const u32* first, int first_count, const u32* second, int second_count) {
     load_if_needed();
-    forget_prepared();
+    drop_shared();
     const u32* lists[SHARED_LISTS] = {first, second};
     const int counts[SHARED_LISTS] = {first_count, second_count};
     for (int k = 0; k < SHARED_LISTS; ++k) {
@@ -561,7 +567,6 @@ long st_prepared_taken() { return prepared_taken; }
 void st_load_ahead() {
     load_if_needed();
     if (!st_view) return;
-    forget_prepared();
     background.start([](void*) { dos::populate_view(st_view, DICT_BYTES); }, nullptr);
 }
 

@@ -25,19 +25,22 @@ void keep_apart(pthread_t thread, int callers_processor) {
 }  // namespace
 
 void Background::loop(Background* self) {
-    for (unsigned seen = 0;;) {
-        self->started_.wait(seen, std::memory_order_acquire);
-        seen = self->started_.load(std::memory_order_acquire);
-        self->task_(self->data_);
-        self->ended_.store(seen, std::memory_order_release);
+    for (unsigned done = 0;; ++done) {
+        self->started_.wait(done, std::memory_order_acquire);
+        const Slot& slot = self->slots_[done % SLOTS];
+        slot.task(slot.data);
+        self->ended_.store(done + 1, std::memory_order_release);
         self->ended_.notify_all();
     }
 }
 
+void Background::wait_for_ended(unsigned count) {
+    for (unsigned ended = ended_.load(std::memory_order_acquire); static_cast<int>(count - ended) > 0;
+         ended = ended_.load(std::memory_order_acquire))
+        ended_.wait(ended, std::memory_order_acquire);
+}
+
 void Background::start(Task task, void* data) {
-    finish();
-    task_ = task;
-    data_ = data;
     const long process = getpid();
     if (owner_ != process) {
         // The thread waits on this object until the process ends: it is
@@ -56,12 +59,15 @@ void Background::start(Task task, void* data) {
             return;
         }
     }
+    const unsigned started = started_.load(std::memory_order_relaxed);
+    wait_for_ended(started + 1 - SLOTS);  // a free slot
+    slots_[started % SLOTS] = {task, data};
     const int here = sched_getcpu();
     if (here != processor_) {
         keep_apart(static_cast<pthread_t>(thread_), here);
         processor_ = here;
     }
-    started_.fetch_add(1, std::memory_order_release);
+    started_.store(started + 1, std::memory_order_release);
     started_.notify_one();
 }
 
@@ -70,9 +76,7 @@ bool Background::running_here() const { return owner_ == getpid(); }
 bool Background::finish() {
     const unsigned started = started_.load(std::memory_order_acquire);
     if (owner_ != getpid()) return ended_.load(std::memory_order_acquire) == started;
-    for (unsigned ended = ended_.load(std::memory_order_acquire); ended != started;
-         ended = ended_.load(std::memory_order_acquire))
-        ended_.wait(ended, std::memory_order_acquire);
+    wait_for_ended(started);
     return true;
 }
 

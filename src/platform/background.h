@@ -1,6 +1,6 @@
 // A second thread for work that a later step needs, so that it goes on while
-// the caller does something else: one task at a time, each a plain function
-// on data the caller keeps alive until the task is finished.
+// the caller does something else: tasks in the order started, each a plain
+// function on data the caller keeps alive until the task is finished.
 #pragma once
 #include <atomic>
 
@@ -10,12 +10,14 @@ class Background {
 public:
     using Task = void (*)(void* data);
 
-    // Runs task(data) on the second thread, once the task before it has
-    // ended; where no thread can be had, runs it at once.
+    // Has task(data) run on the second thread after the tasks started before
+    // it; waits only while two tasks are already waiting or running. Where
+    // no thread can be had, runs it at once.
     void start(Task task, void* data);
 
-    // Waits until the last task started has ended. False when it never ran in
-    // this process: it was started before a fork, whose child lacks the thread.
+    // Waits until the tasks started have ended. False when one of them never
+    // ran in this process: it was started before a fork, whose child lacks
+    // the thread.
     bool finish();
 
     // True when the thread runs in this process (none yet, or this is a
@@ -23,10 +25,15 @@ public:
     bool running_here() const;
 
 private:
+    static constexpr unsigned SLOTS = 2;  // tasks waiting or running at once
+    struct Slot {
+        Task task;
+        void* data;
+    };
     static void loop(Background* self);
+    void wait_for_ended(unsigned count);
 
-    Task task_ = nullptr;
-    void* data_ = nullptr;
+    Slot slots_[SLOTS] = {};
     std::atomic<unsigned> started_{0};  // tasks started
     std::atomic<unsigned> ended_{0};    // tasks ended
     long owner_ = 0;  // the process whose thread runs the tasks; 0: none yet
