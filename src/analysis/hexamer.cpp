@@ -375,8 +375,8 @@ int count_neighbours(u32 n0, bool exact, bool tables, Moves& moves) {
 }
 
 // Counts about to be made: the neighbour tables are built once more than
-// st_tables_after counts were asked for (never while the background thread
-// might read them).
+// st_tables_after counts were asked for (background threads read them only
+// when they were built before the threads' tests were shared).
 void note_counts(long counts) {
     st_counts += counts;
     if (!st_neighbours_built && st_counts > st_tables_after) build_neighbour_tables();
@@ -406,7 +406,7 @@ long own_bits(const u32* hexamers, int count, HexamerAnswer* answers) {
 }
 
 // The neighbourhood counts of the misses. Reads only the dictionary's bytes
-// and, with `tables`, the neighbour tables, so that it may run on the
+// and, with `tables`, the neighbour tables, so that it may run on a
 // background thread.
 void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool tables) {
     constexpr int AHEAD = 8;  // counts whose table entries are fetched early
@@ -428,25 +428,26 @@ void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool 
     }
 }
 
-// Tests shared with the background thread: the lists of one or two later
+// Tests shared with background threads: the lists of one or two later
 // calls of st_answer_tests (the two strands of a sequence), in chunks that
-// either thread claims and answers, so that the two split a list between
-// them; a chunk's answers are the same whoever answers it. The thread works
-// through the first list from its end and then through the second from its
-// start, while the pass claims chunks from the start of the list it asks
-// for. The dictionary stays as it is meanwhile (a reload waits for the
-// thread), and a list is taken once.
+// any thread claims and answers, so that they split a list between them; a
+// chunk's answers are the same whoever answers it. The threads work through
+// the first list from its end and then through the second from its start,
+// while the pass claims chunks from the start of the list it asks for. The
+// dictionary stays as it is meanwhile (a reload waits for the threads), and
+// a list is taken once.
 constexpr int SHARED_LISTS = 2;
 constexpr int LIST_MAX = 10000;
 constexpr int CHUNK = 256;
 constexpr int LIST_CHUNKS = (LIST_MAX + CHUNK - 1) / CHUNK;
-enum : u8 { CHUNK_FREE, CHUNK_CLAIMED, CHUNK_DONE };
+enum : u8 { CHUNK_FREE, CHUNK_PASS, CHUNK_THREAD };  // who claimed a chunk
 struct SharedList {
     bool live;  // prepared, not yet taken or dropped
     int count;
     u32 hexamers[LIST_MAX];
     HexamerAnswer answers[LIST_MAX];
-    std::atomic<u8> state[LIST_CHUNKS];
+    std::atomic<u8> claimed[LIST_CHUNKS];
+    std::atomic<bool> done[LIST_CHUNKS];
     int misses[LIST_CHUNKS];
 };
 struct SharedTests {
@@ -455,20 +456,21 @@ struct SharedTests {
     SharedList list[SHARED_LISTS];
 };
 SharedTests shared;
-platform::Background background;
+constexpr int THREADS = 2;
+platform::Background background[THREADS];
 long prepared_taken;
 
 int chunks_of(const SharedList& l) { return (l.count + CHUNK - 1) / CHUNK; }
 
-// Answers chunk c of list l if no one has claimed it yet.
-bool claim_and_answer(SharedList& l, int c, bool tables) {
+// Answers chunk c of list l for `who` if no one has claimed it yet.
+bool claim_and_answer(SharedList& l, int c, u8 who, bool tables) {
     u8 expected = CHUNK_FREE;
-    if (!l.state[c].compare_exchange_strong(expected, CHUNK_CLAIMED, std::memory_order_acq_rel)) return false;
+    if (!l.claimed[c].compare_exchange_strong(expected, who, std::memory_order_acq_rel)) return false;
     const int first = c * CHUNK, n = std::min(CHUNK, l.count - first);
     l.misses[c] = static_cast<int>(own_bits(l.hexamers + first, n, l.answers + first));
     answer_counts(l.hexamers + first, n, l.answers + first, tables);
-    l.state[c].store(CHUNK_DONE, std::memory_order_release);
-    l.state[c].notify_all();
+    l.done[c].store(true, std::memory_order_release);
+    l.done[c].notify_all();
     return true;
 }
 
@@ -477,19 +479,19 @@ void answer_shared(void* data) {
     // The first list from its end, until the pass's claims are met.
     SharedList& first = t.list[0];
     for (int c = chunks_of(first) - 1; c >= 0; --c)
-        if (!claim_and_answer(first, c, t.tables)) break;
+        if (!claim_and_answer(first, c, CHUNK_THREAD, t.tables) && first.claimed[c] == CHUNK_PASS) break;
     for (int k = 1; k < t.lists; ++k)
-        for (int c = 0; c < chunks_of(t.list[k]); ++c) claim_and_answer(t.list[k], c, t.tables);
+        for (int c = 0; c < chunks_of(t.list[k]); ++c) claim_and_answer(t.list[k], c, CHUNK_THREAD, t.tables);
 }
 
-// Waits for the background thread and drops what it prepared: the
+// Waits for the background threads and drops what they prepared: the
 // dictionary's bytes may go.
 void stop_background() {
-    background.finish();
+    for (platform::Background& thread : background) thread.finish();
     shared.lists = 0;
 }
 
-// Drops the shared tests once the thread no longer answers them.
+// Drops the shared tests once the threads no longer answer them.
 void drop_shared() {
     if (shared.lists) stop_background();
 }
@@ -500,16 +502,15 @@ bool take_prepared(const u32* hexamers, int count, HexamerAnswer* answers) {
         if (!l.live || l.count != count || std::memcmp(l.hexamers, hexamers, sizeof hexamers[0] * count) != 0)
             continue;
         l.live = false;
-        // Without the thread (this is a child process forked while it
+        // Without the threads (this is a child process forked while they
         // worked), a claimed chunk would never be answered.
-        if (!background.running_here()) return false;
-        // The chunks no one has claimed, then the thread's.
-        for (int c = 0; c < chunks_of(l); ++c) claim_and_answer(l, c, shared.tables);
+        for (const platform::Background& thread : background)
+            if (!thread.running_here()) return false;
+        // The chunks no one has claimed, then the threads'.
+        for (int c = 0; c < chunks_of(l); ++c) claim_and_answer(l, c, CHUNK_PASS, shared.tables);
         long misses = 0;
         for (int c = 0; c < chunks_of(l); ++c) {
-            for (u8 state = l.state[c].load(std::memory_order_acquire); state != CHUNK_DONE;
-                 state = l.state[c].load(std::memory_order_acquire))
-                l.state[c].wait(state, std::memory_order_acquire);
+            l.done[c].wait(false, std::memory_order_acquire);
             misses += l.misses[c];
         }
         std::memcpy(answers, l.answers, sizeof answers[0] * count);
@@ -554,12 +555,15 @@ void st_prepare_answers(const u32* first, int first_count, const u32* second, in
         l.live = true;
         l.count = counts[k];
         std::memcpy(l.hexamers, lists[k], sizeof l.hexamers[0] * l.count);
-        for (int c = 0; c < chunks_of(l); ++c) l.state[c].store(CHUNK_FREE, std::memory_order_relaxed);
+        for (int c = 0; c < chunks_of(l); ++c) {
+            l.claimed[c].store(CHUNK_FREE, std::memory_order_relaxed);
+            l.done[c].store(false, std::memory_order_relaxed);
+        }
         shared.lists = k + 1;
     }
     if (shared.lists == 0) return;
     shared.tables = st_neighbours_built;
-    background.start(answer_shared, &shared);
+    for (platform::Background& thread : background) thread.start(answer_shared, &shared);
 }
 
 long st_prepared_taken() { return prepared_taken; }
@@ -567,7 +571,7 @@ long st_prepared_taken() { return prepared_taken; }
 void st_load_ahead() {
     load_if_needed();
     if (!st_view) return;
-    background.start([](void*) { dos::populate_view(st_view, DICT_BYTES); }, nullptr);
+    background[0].start([](void*) { dos::populate_view(st_view, DICT_BYTES); }, nullptr);
 }
 
 void st_replay_test(u32 hexamer, const HexamerAnswer& answer) {

@@ -50,15 +50,15 @@ struct HexamerAnswer {
 void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers);
 void st_replay_test(u32 hexamer, const HexamerAnswer& answer);
 
-// Starts answering on a second thread the tests of the next two calls of
+// Starts answering on background threads the tests of the next two calls of
 // st_answer_tests (the list of the second may be empty): the first call
-// asking for `first` on the same dictionary then shares its list with that
-// thread, and the call asking for `second` finds its answers ready or
+// asking for `first` on the same dictionary then shares its list with those
+// threads, and the call asking for `second` finds its answers ready or
 // shares what is left. A later st_prepare_answers or a change of
 // dictionary drops them.
 void st_prepare_answers(const u32* first, int first_count, const u32* second, int second_count);
 
-// Maps the dictionary FRR now and has the second thread bring its pages in
+// Maps the dictionary FRR now and has a background thread bring its pages in
 // while the caller goes on.
 void st_load_ahead();
 
