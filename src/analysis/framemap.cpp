@@ -27,12 +27,15 @@ u8 sense_run[10000 + 3];  // sense codons in a row from each codon start, at mos
 u32 tested_hexamer[10000];       // the hexamer of each window with six sense codons, in order
 HexamerAnswer tested_answer[10000];  // and its test's answer
 
-// Group code of each of the 64 codons, from the genetic code and the recoding table.
+// Group code of each of the 64 codons, from the genetic code and the
+// recoding table, and the base code (0..3, -1 for none) of each byte.
 i8 codon_group[64];
+i8 base_code[256];
 bool codon_group_built;
 
 void build_codon_groups() {
     if (codon_group_built) return;
+    for (int b = 0; b < 256; ++b) base_code[b] = static_cast<i8>(find_nom(b));
     for (int c = 0; c < 64; ++c) {
         char codon[4] = {a21_nukkod[c >> 4], a21_nukkod[(c >> 2) & 3], a21_nukkod[c & 3], 0};
         char amino[2];
@@ -97,7 +100,7 @@ int read_windows(const char* letters, int IDL1, i8* classes, u8* runs, u32* hexa
     int code = 0, invalid = 0;
     for (int i = 0; i < IDL1; ++i) {
         if (letters[i] == 0) ended = true;
-        const int b = ended ? -1 : find_nom(static_cast<unsigned char>(letters[i]));
+        const int b = ended ? -1 : base_code[static_cast<unsigned char>(letters[i])];
         code = ((code << 2) | (b & 3)) & 63;
         invalid = ((invalid << 1) | (b < 0 ? 1 : 0)) & 7;
         if (i >= 2) classes[i - 2] = invalid ? CODON_INVALID : codon_group[code];
