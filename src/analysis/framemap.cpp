@@ -6,7 +6,6 @@
 #include "analysis/framemap.h"
 
 #include <cstring>
-#include <vector>
 
 #include "analysis/hexamer.h"
 #include "analysis/workspace.h"
@@ -217,12 +216,13 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     }
 }
 
+static_assert(SEQ_MAX - WINDOW <= PREPARED_TESTS_MAX, "a pass's tests fit the prepared lists");
+
 void prepare_frame_maps(const char* first, const char* second, int length) {
     const int IDL1 = length > SEQ_MAX ? SEQ_MAX : length;
     if (IDL1 - WINDOW <= 0) return;
     // The pass's own arrays serve as scratch: it fills them anew.
-    std::vector<u32> first_tests(IDL1);
-    const int first_count = read_windows(first, IDL1, codon_class, sense_run, first_tests.data());
-    const int second_count = second ? read_windows(second, IDL1, codon_class, sense_run, tested_hexamer) : 0;
-    st_prepare_answers(first_tests.data(), first_count, tested_hexamer, second_count);
+    const int first_count = read_windows(first, IDL1, codon_class, sense_run, st_tests_to_prepare(0));
+    const int second_count = second ? read_windows(second, IDL1, codon_class, sense_run, st_tests_to_prepare(1)) : 0;
+    st_prepare_answers(first_count, second_count);
 }

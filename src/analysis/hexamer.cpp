@@ -437,7 +437,7 @@ void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool 
 // dictionary stays as it is meanwhile (a reload waits for the threads), and
 // a list is taken once.
 constexpr int SHARED_LISTS = 2;
-constexpr int LIST_MAX = 10000;
+constexpr int LIST_MAX = PREPARED_TESTS_MAX;
 constexpr int CHUNK = 256;
 constexpr int LIST_CHUNKS = (LIST_MAX + CHUNK - 1) / CHUNK;
 enum : u8 { CHUNK_FREE, CHUNK_PASS, CHUNK_THREAD };  // who claimed a chunk
@@ -544,17 +544,20 @@ void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
     answer_counts(hexamers, count, answers, st_neighbours_built);
 }
 
-void st_prepare_answers(const u32* first, int first_count, const u32* second, int second_count) {
+u32* st_tests_to_prepare(int list) {
+    drop_shared();
+    return shared.list[list].hexamers;
+}
+
+void st_prepare_answers(int first_count, int second_count) {
     load_if_needed();
     drop_shared();
-    const u32* lists[SHARED_LISTS] = {first, second};
     const int counts[SHARED_LISTS] = {first_count, second_count};
     for (int k = 0; k < SHARED_LISTS; ++k) {
         if (counts[k] <= 0 || counts[k] > LIST_MAX) break;
         SharedList& l = shared.list[k];
         l.live = true;
         l.count = counts[k];
-        std::memcpy(l.hexamers, lists[k], sizeof l.hexamers[0] * l.count);
         for (int c = 0; c < chunks_of(l); ++c) {
             l.claimed[c].store(CHUNK_FREE, std::memory_order_relaxed);
             l.done[c].store(false, std::memory_order_relaxed);

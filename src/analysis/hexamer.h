@@ -51,12 +51,14 @@ void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers);
 void st_replay_test(u32 hexamer, const HexamerAnswer& answer);
 
 // Starts answering on background threads the tests of the next two calls of
-// st_answer_tests (the list of the second may be empty): the first call
-// asking for `first` on the same dictionary then shares its list with those
-// threads, and the call asking for `second` finds its answers ready or
-// shares what is left. A later st_prepare_answers or a change of
-// dictionary drops them.
-void st_prepare_answers(const u32* first, int first_count, const u32* second, int second_count);
+// st_answer_tests, written into st_tests_to_prepare(0) and (1) (the count of
+// the second may be 0): the first call asking for the first list on the same
+// dictionary then shares it with those threads, and the call asking for the
+// second finds its answers ready or shares what is left. A later
+// st_tests_to_prepare or a change of dictionary drops them.
+constexpr int PREPARED_TESTS_MAX = 10000;
+u32* st_tests_to_prepare(int list);
+void st_prepare_answers(int first_count, int second_count);
 
 // Maps the dictionary FRR now and has a background thread bring its pages in
 // while the caller goes on.

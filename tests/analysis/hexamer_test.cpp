@@ -310,8 +310,9 @@ TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
         return flat;
     };
     auto prepare = [&] {
-        st_prepare_answers(first.data(), static_cast<int>(first.size()), second.data(),
-                           static_cast<int>(second.size()));
+        std::copy(first.begin(), first.end(), st_tests_to_prepare(0));
+        std::copy(second.begin(), second.end(), st_tests_to_prepare(1));
+        st_prepare_answers(static_cast<int>(first.size()), static_cast<int>(second.size()));
     };
     Dictionary dict;
     dict.fill_random(17, 44);
