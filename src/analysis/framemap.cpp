@@ -216,13 +216,37 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     }
 }
 
+namespace {
+
 static_assert(SEQ_MAX - WINDOW <= PREPARED_TESTS_MAX, "a pass's tests fit the prepared lists");
+
+// The letters of the passes prepared on the background thread, and the
+// arrays their windows are read with there.
+struct PreparedPasses {
+    int length;
+    int texts;
+    char letters[2][SEQ_MAX];
+    i8 classes[10000];
+    u8 runs[10000 + 3];
+};
+PreparedPasses prepared_passes;
+
+void read_prepared_windows(void* data, u32* const lists[2], int counts[2]) {
+    PreparedPasses& p = *static_cast<PreparedPasses*>(data);
+    for (int k = 0; k < p.texts; ++k) counts[k] = read_windows(p.letters[k], p.length, p.classes, p.runs, lists[k]);
+}
+
+}  // namespace
 
 void prepare_frame_maps(const char* first, const char* second, int length) {
     const int IDL1 = length > SEQ_MAX ? SEQ_MAX : length;
     if (IDL1 - WINDOW <= 0) return;
-    // The pass's own arrays serve as scratch: it fills them anew.
-    const int first_count = read_windows(first, IDL1, codon_class, sense_run, st_tests_to_prepare(0));
-    const int second_count = second ? read_windows(second, IDL1, codon_class, sense_run, st_tests_to_prepare(1)) : 0;
-    st_prepare_answers(first_count, second_count);
+    build_codon_groups();  // before a thread reads them
+    st_drop_prepared();
+    PreparedPasses& p = prepared_passes;
+    p.length = IDL1;
+    p.texts = second ? 2 : 1;
+    std::memcpy(p.letters[0], first, IDL1);
+    if (second) std::memcpy(p.letters[1], second, IDL1);
+    st_prepare_answers(read_prepared_windows, &p);
 }

@@ -11,9 +11,9 @@ int CHECK_AKO(const char* p2, int idl2, int* real_length);
 // draws the ticks at rows yshift + 15 f. Stops at once when Esc is waiting.
 void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1);
 
-// Starts answering on background threads the dictionary tests of the next
+// Starts answering on a background thread the dictionary tests of the next
 // two passes, over the `length` letters of `first` and of `second` (null
 // for none) as they will find them in POS1: the first pass shares its tests
-// with those threads, the second finds them answered (the direct and the
+// with that thread, the second finds them answered (the direct and the
 // inverted strand of a sequence).
 void prepare_frame_maps(const char* first, const char* second, int length);

@@ -375,8 +375,8 @@ int count_neighbours(u32 n0, bool exact, bool tables, Moves& moves) {
 }
 
 // Counts about to be made: the neighbour tables are built once more than
-// st_tables_after counts were asked for (background threads read them only
-// when they were built before the threads' tests were shared).
+// st_tables_after counts were asked for (the background thread reads them
+// only when they were built before its tests were shared).
 void note_counts(long counts) {
     st_counts += counts;
     if (!st_neighbours_built && st_counts > st_tables_after) build_neighbour_tables();
@@ -406,7 +406,7 @@ long own_bits(const u32* hexamers, int count, HexamerAnswer* answers) {
 }
 
 // The neighbourhood counts of the misses. Reads only the dictionary's bytes
-// and, with `tables`, the neighbour tables, so that it may run on a
+// and, with `tables`, the neighbour tables, so that it may run on the
 // background thread.
 void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool tables) {
     constexpr int AHEAD = 8;  // counts whose table entries are fetched early
@@ -428,21 +428,21 @@ void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool 
     }
 }
 
-// Tests shared with background threads: the lists of one or two later
-// calls of st_answer_tests (the two strands of a sequence), in chunks that
-// any thread claims and answers, so that they split a list between them; a
-// chunk's answers are the same whoever answers it. The threads work through
-// the first list from its end and then through the second from its start,
-// while the pass claims chunks from the start of the list it asks for. The
-// dictionary stays as it is meanwhile (a reload waits for the threads), and
-// a list is taken once.
+// Tests shared with the background thread: the lists of one or two later
+// calls of st_answer_tests (the two strands of a sequence), which the thread
+// writes, then in chunks that either side claims and answers, so that they
+// split a list between them; a chunk's answers are the same whoever answers
+// it. The thread works through the first list from its end and then through
+// the second from its start, while the pass claims chunks from the start of
+// the list it asks for. The dictionary stays as it is meanwhile (a reload
+// waits for the thread), and a list is taken once.
 constexpr int SHARED_LISTS = 2;
 constexpr int LIST_MAX = PREPARED_TESTS_MAX;
 constexpr int CHUNK = 256;
 constexpr int LIST_CHUNKS = (LIST_MAX + CHUNK - 1) / CHUNK;
 enum : u8 { CHUNK_FREE, CHUNK_PASS, CHUNK_THREAD };  // who claimed a chunk
 struct SharedList {
-    bool live;  // prepared, not yet taken or dropped
+    bool live;  // written, not yet taken
     int count;
     u32 hexamers[LIST_MAX];
     HexamerAnswer answers[LIST_MAX];
@@ -451,13 +451,16 @@ struct SharedList {
     int misses[LIST_CHUNKS];
 };
 struct SharedTests {
-    bool tables;  // the neighbour tables were built when the lists were prepared
-    int lists;
+    bool pending;  // prepared and not yet dropped
+    bool tables;   // the neighbour tables were built when the tests were prepared
+    FillTests fill;
+    void* fill_data;
+    std::atomic<bool> filled;  // the lists are written
+    int lists;                       // lists written
     SharedList list[SHARED_LISTS];
 };
 SharedTests shared;
-constexpr int THREADS = 2;
-platform::Background background[THREADS];
+platform::Background background;
 long prepared_taken;
 
 int chunks_of(const SharedList& l) { return (l.count + CHUNK - 1) / CHUNK; }
@@ -474,8 +477,30 @@ bool claim_and_answer(SharedList& l, int c, u8 who, bool tables) {
     return true;
 }
 
+void fill_lists(SharedTests& t) {
+    u32* const buffers[SHARED_LISTS] = {t.list[0].hexamers, t.list[1].hexamers};
+    int counts[SHARED_LISTS] = {0, 0};
+    t.fill(t.fill_data, buffers, counts);
+    t.lists = 0;
+    for (int k = 0; k < SHARED_LISTS; ++k) {
+        if (counts[k] <= 0 || counts[k] > LIST_MAX) break;
+        SharedList& l = t.list[k];
+        l.live = true;
+        l.count = counts[k];
+        for (int c = 0; c < chunks_of(l); ++c) {
+            l.claimed[c].store(CHUNK_FREE, std::memory_order_relaxed);
+            l.done[c].store(false, std::memory_order_relaxed);
+        }
+        t.lists = k + 1;
+    }
+    t.filled.store(true, std::memory_order_release);
+    t.filled.notify_all();
+}
+
 void answer_shared(void* data) {
     SharedTests& t = *static_cast<SharedTests*>(data);
+    fill_lists(t);
+    if (t.lists == 0) return;
     // The first list from its end, until the pass's claims are met.
     SharedList& first = t.list[0];
     for (int c = chunks_of(first) - 1; c >= 0; --c)
@@ -484,29 +509,33 @@ void answer_shared(void* data) {
         for (int c = 0; c < chunks_of(t.list[k]); ++c) claim_and_answer(t.list[k], c, CHUNK_THREAD, t.tables);
 }
 
-// Waits for the background threads and drops what they prepared: the
+// Waits for the background thread and drops what it prepared: the
 // dictionary's bytes may go.
 void stop_background() {
-    for (platform::Background& thread : background) thread.finish();
-    shared.lists = 0;
+    background.finish();
+    shared.pending = false;
 }
 
-// Drops the shared tests once the threads no longer answer them.
+// Drops the shared tests once the thread no longer answers them.
 void drop_shared() {
-    if (shared.lists) stop_background();
+    if (shared.pending) stop_background();
 }
 
 bool take_prepared(const u32* hexamers, int count, HexamerAnswer* answers) {
+    if (!shared.pending) return false;
+    // Without the thread (this is a child process forked while it worked),
+    // the lists might never be written nor a claimed chunk answered.
+    if (!background.running_here()) {
+        shared.pending = false;
+        return false;
+    }
+    shared.filled.wait(false, std::memory_order_acquire);
     for (int k = 0; k < shared.lists; ++k) {
         SharedList& l = shared.list[k];
         if (!l.live || l.count != count || std::memcmp(l.hexamers, hexamers, sizeof hexamers[0] * count) != 0)
             continue;
         l.live = false;
-        // Without the threads (this is a child process forked while they
-        // worked), a claimed chunk would never be answered.
-        for (const platform::Background& thread : background)
-            if (!thread.running_here()) return false;
-        // The chunks no one has claimed, then the threads'.
+        // The chunks no one has claimed, then the thread's.
         for (int c = 0; c < chunks_of(l); ++c) claim_and_answer(l, c, CHUNK_PASS, shared.tables);
         long misses = 0;
         for (int c = 0; c < chunks_of(l); ++c) {
@@ -544,37 +573,26 @@ void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
     answer_counts(hexamers, count, answers, st_neighbours_built);
 }
 
-u32* st_tests_to_prepare(int list) {
-    drop_shared();
-    return shared.list[list].hexamers;
-}
-
-void st_prepare_answers(int first_count, int second_count) {
+void st_prepare_answers(FillTests fill, void* data) {
     load_if_needed();
     drop_shared();
-    const int counts[SHARED_LISTS] = {first_count, second_count};
-    for (int k = 0; k < SHARED_LISTS; ++k) {
-        if (counts[k] <= 0 || counts[k] > LIST_MAX) break;
-        SharedList& l = shared.list[k];
-        l.live = true;
-        l.count = counts[k];
-        for (int c = 0; c < chunks_of(l); ++c) {
-            l.claimed[c].store(CHUNK_FREE, std::memory_order_relaxed);
-            l.done[c].store(false, std::memory_order_relaxed);
-        }
-        shared.lists = k + 1;
-    }
-    if (shared.lists == 0) return;
+    shared.fill = fill;
+    shared.fill_data = data;
+    shared.filled.store(false, std::memory_order_relaxed);
+    shared.lists = 0;
     shared.tables = st_neighbours_built;
-    for (platform::Background& thread : background) thread.start(answer_shared, &shared);
+    shared.pending = true;
+    background.start(answer_shared, &shared);
 }
+
+void st_drop_prepared() { drop_shared(); }
 
 long st_prepared_taken() { return prepared_taken; }
 
 void st_load_ahead() {
     load_if_needed();
     if (!st_view) return;
-    background[0].start([](void*) { dos::populate_view(st_view, DICT_BYTES); }, nullptr);
+    background.start([](void*) { dos::populate_view(st_view, DICT_BYTES); }, nullptr);
 }
 
 void st_replay_test(u32 hexamer, const HexamerAnswer& answer) {

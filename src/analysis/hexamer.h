@@ -50,17 +50,22 @@ struct HexamerAnswer {
 void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers);
 void st_replay_test(u32 hexamer, const HexamerAnswer& answer);
 
-// Starts answering on background threads the tests of the next two calls of
-// st_answer_tests, written into st_tests_to_prepare(0) and (1) (the count of
-// the second may be 0): the first call asking for the first list on the same
-// dictionary then shares it with those threads, and the call asking for the
+// Starts answering on a background thread the tests of the next two calls
+// of st_answer_tests. The thread first calls fill(data, lists, counts), which
+// writes the hexamers of the two lists (at most PREPARED_TESTS_MAX each; a
+// count of 0 for none). The call asking for the first list on the same
+// dictionary then shares it with the thread, and the call asking for the
 // second finds its answers ready or shares what is left. A later
-// st_tests_to_prepare or a change of dictionary drops them.
+// st_prepare_answers or a change of dictionary drops them.
 constexpr int PREPARED_TESTS_MAX = 10000;
-u32* st_tests_to_prepare(int list);
-void st_prepare_answers(int first_count, int second_count);
+using FillTests = void (*)(void* data, u32* const lists[2], int counts[2]);
+void st_prepare_answers(FillTests fill, void* data);
 
-// Maps the dictionary FRR now and has a background thread bring its pages in
+// Waits until the background thread is done with what st_prepare_answers
+// gave it, and drops it: its data may change.
+void st_drop_prepared();
+
+// Maps the dictionary FRR now and has the background thread bring its pages in
 // while the caller goes on.
 void st_load_ahead();
 

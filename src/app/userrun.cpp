@@ -74,7 +74,7 @@ int run_user_sequence(const char* path, const char* name, const UserRunHooks& ho
     READ_ONE_NUCL_SEQ(path, SEQNAME, POS1, 9999, &FRAME_MAP[0][0]);
     int length = static_cast<int>(std::strlen(POS1));
     if (hooks.sequence_read) hooks.sequence_read(length);
-    // The dictionary tests of both strands are shared with background threads.
+    // The dictionary tests of both strands are shared with a background thread.
     if (!hooks.pass && length > 0) {
         std::string direct(POS1, length), inverted;
         for (char& c : direct)

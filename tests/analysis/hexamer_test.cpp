@@ -309,10 +309,19 @@ TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
         for (const HexamerAnswer& a : answers) flat.insert(flat.end(), {a.accepted, a.c1, a.c2, a.reads});
         return flat;
     };
+    struct Lists {
+        const std::vector<u32>* list[2];
+    } lists{{&first, &second}};
     auto prepare = [&] {
-        std::copy(first.begin(), first.end(), st_tests_to_prepare(0));
-        std::copy(second.begin(), second.end(), st_tests_to_prepare(1));
-        st_prepare_answers(static_cast<int>(first.size()), static_cast<int>(second.size()));
+        st_prepare_answers(
+            [](void* data, u32* const buffers[2], int counts[2]) {
+                for (int k = 0; k < 2; ++k) {
+                    const std::vector<u32>& l = *static_cast<Lists*>(data)->list[k];
+                    std::copy(l.begin(), l.end(), buffers[k]);
+                    counts[k] = static_cast<int>(l.size());
+                }
+            },
+            &lists);
     };
     Dictionary dict;
     dict.fill_random(17, 44);
