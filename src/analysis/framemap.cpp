@@ -5,6 +5,7 @@
 // window-by-window drawing leaves.
 #include "analysis/framemap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/hexamer.h"
@@ -220,11 +221,12 @@ namespace {
 
 static_assert(SEQ_MAX - WINDOW <= PREPARED_TESTS_MAX, "a pass's tests fit the prepared lists");
 
-// The letters of the passes prepared on the background thread, and the
-// arrays their windows are read with there.
+// The letters of the passes prepared on the background thread (the
+// sequence, then its reverse complement), and the arrays their windows are
+// read with there.
 struct PreparedPasses {
     int length;
-    int texts;
+    bool both_strands;
     char letters[2][SEQ_MAX];
     i8 classes[10000];
     u8 runs[10000 + 3];
@@ -233,20 +235,25 @@ PreparedPasses prepared_passes;
 
 void read_prepared_windows(void* data, u32* const lists[2], int counts[2]) {
     PreparedPasses& p = *static_cast<PreparedPasses*>(data);
-    for (int k = 0; k < p.texts; ++k) counts[k] = read_windows(p.letters[k], p.length, p.classes, p.runs, lists[k]);
+    // The letters as the passes read them: U as T.
+    std::replace(p.letters[0], p.letters[0] + p.length, 'U', 'T');
+    counts[0] = read_windows(p.letters[0], p.length, p.classes, p.runs, lists[0]);
+    if (!p.both_strands) return;
+    std::memcpy(p.letters[1], p.letters[0], p.length);
+    MAKE_COMPLEMENT(p.letters[1], p.length);
+    counts[1] = read_windows(p.letters[1], p.length, p.classes, p.runs, lists[1]);
 }
 
 }  // namespace
 
-void prepare_frame_maps(const char* first, const char* second, int length) {
+void prepare_frame_maps(const char* letters, int length, bool both_strands) {
     const int IDL1 = length > SEQ_MAX ? SEQ_MAX : length;
     if (IDL1 - WINDOW <= 0) return;
-    build_codon_groups();  // before a thread reads them
+    build_codon_groups();  // before the thread reads them
     st_drop_prepared();
     PreparedPasses& p = prepared_passes;
     p.length = IDL1;
-    p.texts = second ? 2 : 1;
-    std::memcpy(p.letters[0], first, IDL1);
-    if (second) std::memcpy(p.letters[1], second, IDL1);
+    p.both_strands = both_strands;
+    std::memcpy(p.letters[0], letters, IDL1);
     st_prepare_answers(read_prepared_windows, &p);
 }

@@ -12,8 +12,8 @@ int CHECK_AKO(const char* p2, int idl2, int* real_length);
 void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1);
 
 // Starts answering on a background thread the dictionary tests of the next
-// two passes, over the `length` letters of `first` and of `second` (null
-// for none) as they will find them in POS1: the first pass shares its tests
-// with that thread, the second finds them answered (the direct and the
-// inverted strand of a sequence).
-void prepare_frame_maps(const char* first, const char* second, int length);
+// pass over these `length` letters of POS1 and, with both_strands, of the
+// pass after it over their reverse complement (the direct and the inverted
+// strand): the first pass shares its tests with that thread, the second
+// finds them answered.
+void prepare_frame_maps(const char* letters, int length, bool both_strands);

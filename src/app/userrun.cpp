@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "analysis/framemap.h"
 #include "analysis/workspace.h"
@@ -75,16 +74,7 @@ int run_user_sequence(const char* path, const char* name, const UserRunHooks& ho
     int length = static_cast<int>(std::strlen(POS1));
     if (hooks.sequence_read) hooks.sequence_read(length);
     // The dictionary tests of both strands are shared with a background thread.
-    if (!hooks.pass && length > 0) {
-        std::string direct(POS1, length), inverted;
-        for (char& c : direct)
-            if (c == 'U') c = 'T';  // as the pass reads it
-        if (!hooks.direct_only) {
-            inverted = direct;
-            MAKE_COMPLEMENT(inverted.data(), length);
-        }
-        prepare_frame_maps(direct.c_str(), hooks.direct_only ? nullptr : inverted.c_str(), length);
-    }
+    if (!hooks.pass) prepare_frame_maps(POS1, length, !hooks.direct_only);
     show_length(length);
     run_pass(length, {name, Strand::direct, length}, hooks);
     if (hooks.direct_only) return 1;

@@ -11,6 +11,7 @@
 #include "analysis/workspace.h"
 #include "env.h"
 #include "reference.h"
+#include "sequence/translate.h"
 #include "platform/bgi.h"
 #include "platform/bios.h"
 #include "platform/platform.h"
@@ -146,4 +147,35 @@ TEST(FrameMaps, SameMapAndPixelsAsWindowByWindow) {
         }
         EXPECT_EQ(fast_screen, literal_screen) << c.seq.size();
     }
+}
+
+TEST(FrameMaps, TestsPreparedForBothStrandsAreTheirPasses) {
+    // The passes over a sequence (with U, N and lower-case letters) and over
+    // its reverse complement take the answers prepared for them, and write
+    // and draw what they write and draw without them.
+    std::string seq = fixture_letters().substr(0, 6000);
+    for (std::size_t i = 0; i < seq.size(); i += 97) seq[i] = "UNu"[i % 3];
+    Dictionary dict;
+    dict.fill_random(41, 40);
+    auto both_passes = [&](bool prepared, long* taken) {
+        Env env(dict);
+        env.put_sequence(seq);
+        const long before = st_prepared_taken();
+        if (prepared) prepare_frame_maps(POS1, static_cast<int>(seq.size()), true);
+        SEARCH_REGIONS(static_cast<int>(seq.size()), 0);
+        std::vector<u8> screens = env.screen();
+        MAKE_COMPLEMENT(POS1, static_cast<int>(seq.size()));
+        SEARCH_REGIONS(static_cast<int>(seq.size()), 0);
+        const std::vector<u8> inverted = env.screen();
+        screens.insert(screens.end(), inverted.begin(), inverted.end());
+        *taken = st_prepared_taken() - before;
+        return std::make_pair(env.results(), screens);
+    };
+    long taken_without = 0, taken_with = 0;
+    const auto without = both_passes(false, &taken_without);
+    const auto with = both_passes(true, &taken_with);
+    EXPECT_EQ(taken_without, 0);
+    EXPECT_EQ(taken_with, 2);
+    EXPECT_EQ(with.first, without.first);
+    EXPECT_TRUE(with.second == without.second);
 }
