@@ -187,7 +187,6 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         }
         int hit = 0;
         if (letters == 6) {
-            st_replay_test(tested_hexamer[tested], tested_answer[tested]);
             hit = tested_answer[tested++].accepted;
             last_tested = i;
         }
@@ -202,7 +201,9 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
             last_colour = 15;
         }
     }
-    // P1 holds the last tested hexamer, as the tests leave it.
+    // The cache key and block reads as the tests made leave them, and P1
+    // the last tested hexamer.
+    st_replay_tests(tested_hexamer, tested_answer, tested);
     if (last_tested >= 0) {
         for (int k = 0; k < 6; ++k) P1[k] = codon_class[last_tested + 3 * k];
         P1[6] = 0;

@@ -595,11 +595,18 @@ void st_load_ahead() {
     background.start([](void*) { dos::populate_view(st_view, DICT_BYTES); }, nullptr);
 }
 
-void st_replay_test(u32 hexamer, const HexamerAnswer& answer) {
+void st_replay_tests(const u32* hexamers, const HexamerAnswer* answers, int count) {
+    if (count <= 0) return;
     build_masks();
     ensure_loaded();
-    touch_block(static_cast<int>(hexamer >> 20), static_cast<int>((hexamer >> 16) & 15));
-    if (answer.reads) jump_block(answer.c1, answer.c2, answer.reads);
+    int c1 = st_PS[0], c2 = st_PS[1];
+    long reads = 0;
+    for (int k = 0; k < count; ++k) {
+        const int h1 = static_cast<int>(hexamers[k] >> 20), h2 = static_cast<int>((hexamers[k] >> 16) & 15);
+        if (c1 != h1 || c2 != h2) c1 = h1, c2 = h2, ++reads;
+        if (answers[k].reads) c1 = answers[k].c1, c2 = answers[k].c2, reads += answers[k].reads;
+    }
+    jump_block(c1, c2, reads);
 }
 
 long st_block_reads() { return st_reads; }

@@ -39,8 +39,8 @@ void st_neighbour_tables_after(long counts);
 // The frame maps' test (STRONG_TEST2, then for a miss strong_test_passes)
 // of many hexamers at once. st_answer_tests answers each hexamer (24-bit
 // index, all six codes 1..15) without moving the cache, so that the loads
-// of different hexamers overlap; st_replay_test then moves the cache key
-// and the block reads as the two tests of that hexamer would, to be called
+// of different hexamers overlap; st_replay_tests then moves the cache key
+// and the block reads as the two tests of each of `count` hexamers would,
 // in the order the tests would have been made.
 struct HexamerAnswer {
     bool accepted;  // in the dictionary, or more than 36 neighbours are
@@ -48,7 +48,7 @@ struct HexamerAnswer {
     u8 reads;       // block reads of the test after its own block's
 };
 void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers);
-void st_replay_test(u32 hexamer, const HexamerAnswer& answer);
+void st_replay_tests(const u32* hexamers, const HexamerAnswer* answers, int count);
 
 // Starts answering on a background thread the tests of the next two calls
 // of st_answer_tests. The thread first calls fill(data, lists, counts), which

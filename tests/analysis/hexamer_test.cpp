@@ -224,14 +224,27 @@ TEST(Hexamer, TestsAnsweredAtOnceReplayLikeTheTestsOneByOne) {
             }
             std::vector<HexamerAnswer> answers(hexamers.size());
             st_answer_tests(hexamers.data(), static_cast<int>(hexamers.size()), answers.data());
+            const i16 start_key[2] = {st_PS[0], st_PS[1]};
+            const long start_reads = st_block_reads();
             for (std::size_t k = 0; k < hexamers.size(); ++k) {
                 const long before = st_block_reads();
-                st_replay_test(hexamers[k], answers[k]);
+                st_replay_tests(&hexamers[k], &answers[k], 1);
                 at_once.push_back(answers[k].accepted);
                 at_once.push_back(st_block_reads() - before);
                 at_once.push_back(st_PS[0] * 16 + st_PS[1]);
             }
             ASSERT_EQ(one_by_one, at_once) << percent << " " << tables_after;
+            // All replayed in one call from the same key: the same end.
+            const i16 end_key[2] = {st_PS[0], st_PS[1]};
+            const long reads = st_block_reads() - start_reads;
+            P1[0] = start_key[0], P1[1] = start_key[1];
+            for (int k = 2; k < 6; ++k) P1[k] = 1;
+            STRONG_TEST2();
+            const long before = st_block_reads();
+            st_replay_tests(hexamers.data(), answers.data(), static_cast<int>(hexamers.size()));
+            EXPECT_EQ(st_block_reads() - before, reads);
+            EXPECT_EQ(st_PS[0], end_key[0]);
+            EXPECT_EQ(st_PS[1], end_key[1]);
         }
 }
 
