@@ -125,6 +125,46 @@ int read_windows(const char* letters, int IDL1, i8* classes, u8* runs, u32* hexa
     return tests;
 }
 
+static_assert(SEQ_MAX - WINDOW <= PREPARED_TESTS_MAX, "a pass's tests fit the prepared lists");
+
+// The windows of the passes prepared on the background thread: the
+// sequence's letters as the passes read them (U as T), then its reverse
+// complement, each with its codon classes, sense runs and hexamers (the
+// hexamers in the lists the thread answers).
+struct PreparedPasses {
+    int length;
+    int texts;
+    char letters[2][SEQ_MAX];
+    i8 classes[2][10000];
+    u8 runs[2][10000 + 3];
+    u32* hexamers[2];
+    int tests[2];
+};
+PreparedPasses prepared_passes;
+
+void read_prepared_windows(void* data, u32* const lists[2], int counts[2]) {
+    PreparedPasses& p = *static_cast<PreparedPasses*>(data);
+    std::replace(p.letters[0], p.letters[0] + p.length, 'U', 'T');
+    if (p.texts == 2) {
+        std::memcpy(p.letters[1], p.letters[0], p.length);
+        MAKE_COMPLEMENT(p.letters[1], p.length);
+    }
+    for (int k = 0; k < p.texts; ++k) {
+        counts[k] = p.tests[k] = read_windows(p.letters[k], p.length, p.classes[k], p.runs[k], lists[k]);
+        p.hexamers[k] = lists[k];
+    }
+}
+
+// Which prepared text the IDL1 letters of POS1 are (their windows read on
+// the background thread), or -1.
+int prepared_text(int IDL1) {
+    const PreparedPasses& p = prepared_passes;
+    if (p.length != IDL1 || !st_prepared_written()) return -1;
+    for (int k = 0; k < p.texts; ++k)
+        if (std::memcmp(p.letters[k], POS1, IDL1) == 0) return k;
+    return -1;
+}
+
 }  // namespace
 
 int CHECK_AKO(const char* p2, int idl2, int* real_length) {
@@ -151,10 +191,20 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     const int windows = IDL1 - WINDOW;  // rows 0 .. IDL1 - 19
     if (windows <= 0) return;
 
-    const int tests = read_windows(POS1, IDL1, codon_class, sense_run, tested_hexamer);
+    // The windows as the background thread read them, or read here.
+    const i8* classes = codon_class;
+    const u8* runs = sense_run;
+    const u32* hexamers = tested_hexamer;
+    int tests;
+    if (const int k = prepared_text(IDL1); k >= 0) {
+        const PreparedPasses& p = prepared_passes;
+        classes = p.classes[k], runs = p.runs[k], hexamers = p.hexamers[k], tests = p.tests[k];
+    } else {
+        tests = read_windows(POS1, IDL1, codon_class, sense_run, tested_hexamer);
+    }
     const bool draw = platform::drawing();  // off: only the colour the ticks leave
     if (draw) std::memset(tick_rows, -1, sizeof tick_rows);
-    st_answer_tests(tested_hexamer, tests, tested_answer);
+    st_answer_tests(hexamers, tests, tested_answer);
     int tested = 0;
     int last_tested = -1;
 
@@ -167,8 +217,8 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         STOPS[0] = 0;
         last_window = i;
         // The translation stops at the first codon that is not a sense codon.
-        const int letters = sense_run[i];
-        const bool stop = letters < 6 && codon_class[i + 3 * letters] == CODON_STOP;
+        const int letters = runs[i];
+        const bool stop = letters < 6 && classes[i + 3 * letters] == CODON_STOP;
         const int f = (i + 4) % 3;
         TickRow& row = tick_rows[f];
         if (stop) {
@@ -203,9 +253,9 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     }
     // The cache key and block reads as the tests made leave them, and P1
     // the last tested hexamer.
-    st_replay_tests(tested_hexamer, tested_answer, tested);
+    st_replay_tests(hexamers, tested_answer, tested);
     if (last_tested >= 0) {
-        for (int k = 0; k < 6; ++k) P1[k] = codon_class[last_tested + 3 * k];
+        for (int k = 0; k < 6; ++k) P1[k] = classes[last_tested + 3 * k];
         P1[6] = 0;
     }
     if (draw) draw_ticks(xshift, yshift, last_colour);
@@ -218,35 +268,6 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     }
 }
 
-namespace {
-
-static_assert(SEQ_MAX - WINDOW <= PREPARED_TESTS_MAX, "a pass's tests fit the prepared lists");
-
-// The letters of the passes prepared on the background thread (the
-// sequence, then its reverse complement), and the arrays their windows are
-// read with there.
-struct PreparedPasses {
-    int length;
-    bool both_strands;
-    char letters[2][SEQ_MAX];
-    i8 classes[10000];
-    u8 runs[10000 + 3];
-};
-PreparedPasses prepared_passes;
-
-void read_prepared_windows(void* data, u32* const lists[2], int counts[2]) {
-    PreparedPasses& p = *static_cast<PreparedPasses*>(data);
-    // The letters as the passes read them: U as T.
-    std::replace(p.letters[0], p.letters[0] + p.length, 'U', 'T');
-    counts[0] = read_windows(p.letters[0], p.length, p.classes, p.runs, lists[0]);
-    if (!p.both_strands) return;
-    std::memcpy(p.letters[1], p.letters[0], p.length);
-    MAKE_COMPLEMENT(p.letters[1], p.length);
-    counts[1] = read_windows(p.letters[1], p.length, p.classes, p.runs, lists[1]);
-}
-
-}  // namespace
-
 void prepare_frame_maps(const char* letters, int length, bool both_strands) {
     const int IDL1 = length > SEQ_MAX ? SEQ_MAX : length;
     if (IDL1 - WINDOW <= 0) return;
@@ -254,7 +275,7 @@ void prepare_frame_maps(const char* letters, int length, bool both_strands) {
     st_drop_prepared();
     PreparedPasses& p = prepared_passes;
     p.length = IDL1;
-    p.both_strands = both_strands;
+    p.texts = both_strands ? 2 : 1;
     std::memcpy(p.letters[0], letters, IDL1);
     st_prepare_answers(read_prepared_windows, &p);
 }

@@ -587,6 +587,13 @@ void st_prepare_answers(FillTests fill, void* data) {
 
 void st_drop_prepared() { drop_shared(); }
 
+bool st_prepared_written() {
+    if (shared.filled.load(std::memory_order_acquire)) return true;
+    if (!shared.pending || !background.running_here()) return false;
+    shared.filled.wait(false, std::memory_order_acquire);
+    return true;
+}
+
 long st_prepared_taken() { return prepared_taken; }
 
 void st_load_ahead() {

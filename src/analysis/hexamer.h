@@ -65,6 +65,10 @@ void st_prepare_answers(FillTests fill, void* data);
 // gave it, and drops it: its data may change.
 void st_drop_prepared();
 
+// Whether fill of the last st_prepare_answers has run (waiting for it if
+// it may still run), so that what it wrote may be read.
+bool st_prepared_written();
+
 // Maps the dictionary FRR now and has the background thread bring its pages in
 // while the caller goes on.
 void st_load_ahead();
