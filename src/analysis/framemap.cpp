@@ -204,7 +204,7 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     }
     const bool draw = platform::drawing();  // off: only the colour the ticks leave
     if (draw) std::memset(tick_rows, -1, sizeof tick_rows);
-    st_answer_tests(hexamers, tests, tested_answer);
+    const HexamerAnswer* answers = st_answer_tests(hexamers, tests, tested_answer);
     int tested = 0;
     int last_tested = -1;
 
@@ -237,7 +237,7 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
         }
         int hit = 0;
         if (letters == 6) {
-            hit = tested_answer[tested++].accepted;
+            hit = answers[tested++].accepted;
             last_tested = i;
         }
         const int x = draw ? plot_x(0, i + 1, koeff) : 0;
@@ -253,7 +253,7 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1) {
     }
     // The cache key and block reads as the tests made leave them, and P1
     // the last tested hexamer.
-    st_replay_tests(hexamers, tested_answer, tested);
+    st_replay_tests(hexamers, answers, tested);
     if (last_tested >= 0) {
         for (int k = 0; k < 6; ++k) P1[k] = classes[last_tested + 3 * k];
         P1[6] = 0;

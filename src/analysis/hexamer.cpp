@@ -521,13 +521,15 @@ void drop_shared() {
     if (shared.pending) stop_background();
 }
 
-bool take_prepared(const u32* hexamers, int count, HexamerAnswer* answers) {
-    if (!shared.pending) return false;
+// The answers of the shared list of these hexamers, once all are answered;
+// null when there is none.
+const HexamerAnswer* take_prepared(const u32* hexamers, int count) {
+    if (!shared.pending) return nullptr;
     // Without the thread (this is a child process forked while it worked),
     // the lists might never be written nor a claimed chunk answered.
     if (!background.running_here()) {
         shared.pending = false;
-        return false;
+        return nullptr;
     }
     shared.filled.wait(false, std::memory_order_acquire);
     for (int k = 0; k < shared.lists; ++k) {
@@ -542,12 +544,11 @@ bool take_prepared(const u32* hexamers, int count, HexamerAnswer* answers) {
             l.done[c].wait(false, std::memory_order_acquire);
             misses += l.misses[c];
         }
-        std::memcpy(answers, l.answers, sizeof answers[0] * count);
         note_counts(misses);
         ++prepared_taken;
-        return true;
+        return l.answers;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
@@ -566,11 +567,12 @@ bool strong_test_passes() {
     return strong_count(false) > 36;
 }
 
-void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
+const HexamerAnswer* st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers) {
     load_if_needed();
-    if (take_prepared(hexamers, count, answers)) return;
+    if (const HexamerAnswer* prepared = take_prepared(hexamers, count)) return prepared;
     note_counts(own_bits(hexamers, count, answers));
     answer_counts(hexamers, count, answers, st_neighbours_built);
+    return answers;
 }
 
 void st_prepare_answers(FillTests fill, void* data) {

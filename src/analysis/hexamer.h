@@ -47,7 +47,9 @@ struct HexamerAnswer {
     u8 c1, c2;      // the cache key after the test
     u8 reads;       // block reads of the test after its own block's
 };
-void st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers);
+// It returns the answers: in `answers`, or where the background thread left
+// them (see st_prepare_answers), valid until the next st_prepare_answers.
+const HexamerAnswer* st_answer_tests(const u32* hexamers, int count, HexamerAnswer* answers);
 void st_replay_tests(const u32* hexamers, const HexamerAnswer* answers, int count);
 
 // Starts answering on a background thread the tests of the next two calls

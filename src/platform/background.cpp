@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -48,6 +49,11 @@ void Background::start(Task task, void* data) {
         started_.store(0);
         ended_.store(0);
         processor_ = -1;
+        // Signals stay with the caller's thread, as in a process of one
+        // thread: the new thread starts with all of them blocked.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
         try {
             std::thread thread(loop, this);
             thread_ = thread.native_handle();
@@ -55,6 +61,9 @@ void Background::start(Task task, void* data) {
             owner_ = process;
         } catch (const std::system_error&) {
             owner_ = 0;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (owner_ != process) {
             task(data);
             return;
         }

@@ -316,10 +316,12 @@ TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
             for (int k = 0; k < 6; ++k) n = (n << 4) | (1 + rng() % 15);
         }
     auto answered = [](const std::vector<u32>& hexamers) {
-        std::vector<HexamerAnswer> answers(hexamers.size());
-        st_answer_tests(hexamers.data(), static_cast<int>(hexamers.size()), answers.data());
+        std::vector<HexamerAnswer> scratch(hexamers.size());
+        const HexamerAnswer* answers =
+            st_answer_tests(hexamers.data(), static_cast<int>(hexamers.size()), scratch.data());
         std::vector<int> flat;
-        for (const HexamerAnswer& a : answers) flat.insert(flat.end(), {a.accepted, a.c1, a.c2, a.reads});
+        for (std::size_t k = 0; k < hexamers.size(); ++k)
+            flat.insert(flat.end(), {answers[k].accepted, answers[k].c1, answers[k].c2, answers[k].reads});
         return flat;
     };
     struct Lists {
