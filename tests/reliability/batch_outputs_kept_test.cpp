@@ -252,6 +252,7 @@ TEST(BatchOutputs, NoOutputIsAnInputOrAnotherOutput) {
     copy_example("bank.nom", f.dir.path);
     fs::create_symlink("o.res", f.dir / "dangling.gff3");
     fs::create_symlink("GENBANK/nseq.ban", f.dir / "bank-link");
+    fs::create_hard_link(f.dir / "bank.nom", f.dir / "hard.nom");
     const std::string bank_file = read_file(f.dir / "GENBANK" / "nseq.ban");
     ASSERT_NE(bank_file, "");
     const std::vector<std::string> bank = {"--bank", "GENBANK", "--entries", "bank.nom"};
@@ -262,6 +263,7 @@ TEST(BatchOutputs, NoOutputIsAnInputOrAnotherOutput) {
         {{"--gff3", "bank-link"}},
         {{"--out", "o.res", "--gff3", "dangling.gff3"}},
         {{"--overview", "bank.nom"}},
+        {{"--out", "hard.nom"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
