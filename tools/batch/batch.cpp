@@ -169,7 +169,9 @@ int run_batch(const BatchOptions& opt) {
         return status;
     }
 
-    set_up_platform(opt, work.path);
+    // The platform of the checks serves the passes, unless these need the
+    // work folder as drive Z or the bank entries set up one of their own.
+    if (!work.path.empty() || !opt.entries.empty()) set_up_platform(opt, work.path);
     graphdriver = 0;
     ini_okno();
     // The inputs are read and handed out as they come, one batch at a time.
