@@ -1,5 +1,6 @@
 #include "sequence/seqread.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -109,12 +110,40 @@ u8 class_of(const u8* rec) {
     return SEQINP_SEQUENCE;
 }
 
-// Each read takes at most 199 characters; a longer line gives several reads.
-bool read_piece(std::FILE* f) {
-    return std::fgets(stroka_seqinp, SEQINP_LINE_LIMIT, f) != nullptr;
+// The start of the file: as much as its first 499 reads can take. Each
+// pass goes over these bytes instead of the file.
+std::string read_head(std::FILE* f) {
+    constexpr size_t limit = size_t(SEQINP_MAX_LINES) * (SEQINP_LINE_LIMIT - 1);
+    std::string head;
+    size_t have = 0;
+    for (size_t piece = 16384; have < limit; piece *= 2) {
+        head.resize(std::min(limit, have + piece));
+        const size_t want = head.size() - have;
+        const size_t got = std::fread(head.data() + have, 1, want, f);
+        have += got;
+        if (got < want) break;
+    }
+    head.resize(have);
+    return head;
 }
 
-// Back to the start for the next pass over the file.
+// The next read of a pass, as fgets would make it from the file: at most
+// 199 characters, through the line feed (a longer line gives several
+// reads). False at the end of the bytes.
+bool read_piece(const std::string& head, size_t* at) {
+    if (*at >= head.size()) return false;
+    const size_t room = std::min(head.size() - *at, size_t(SEQINP_LINE_LIMIT - 1));
+    const char* from = head.data() + *at;
+    const void* feed = std::memchr(from, '\n', room);
+    const size_t n = feed ? static_cast<const char*>(feed) - from + 1 : room;
+    std::memcpy(stroka_seqinp, from, n);
+    stroka_seqinp[n] = '\0';
+    *at += n;
+    return true;
+}
+
+// Whether the file goes back to its start, as a pass over it again needs
+// (one that cannot gives no sequence).
 bool restart(std::FILE* f) {
     std::clearerr(f);
     return std::fseek(f, 0, SEEK_SET) == 0;
@@ -221,17 +250,20 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
     std::FILE* f = dos::fopen(filename, "r");
     if (!f) return 0;
 
+    const std::string head = read_head(f);
+    size_t at = 0;
     int nlines = 0;
-    while (read_piece(f)) ++nlines;
-    if (nlines > SEQINP_MAX_LINES) nlines = SEQINP_MAX_LINES;
+    while (nlines < SEQINP_MAX_LINES && read_piece(head, &at)) ++nlines;
 
     // Measuring pass.
     bool ok = restart(f);
+    std::fclose(f);
+    at = 0;
     bool in_embl_header = false;  // between an ID line and its SQ line
     for (int i = 0; i < nlines; ++i) {
         u8* rec = mas_seqinp + SEQINP_RECORD * i;
         std::memset(rec, 0, SEQINP_RECORD);
-        if (!ok || !read_piece(f)) {
+        if (!ok || !read_piece(head, &at)) {
             ok = false;
             continue;
         }
@@ -280,9 +312,9 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
     // Extracting pass.
     int stored = 0;
     bool name_taken = false;
-    ok = ok && restart(f);
+    at = 0;
     for (int i = 0; ok && i < nlines; ++i) {
-        if (!read_piece(f)) break;
+        if (!read_piece(head, &at)) break;
         clean_line(stroka_seqinp);
         u8 cls = mas_seqinp[SEQINP_RECORD * i + SEQINP_CLASS];
         if (cls == SEQINP_NAME) {
@@ -294,7 +326,6 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
                 if (class_of_char(static_cast<unsigned char>(*p)) & CH_SEQ) seq[stored++] = *p;
         }
     }
-    std::fclose(f);
     if (maxlength > 0) seq[stored] = '\0';
     return stored;
 }
