@@ -159,6 +159,43 @@ int share_percent(int part, int whole) {
     return whole == 0 ? 0 : static_cast<int>(part * 100.0 / whole);
 }
 
+// Every context word holds a letter other than A C G T U, so a line
+// without such a letter holds none.
+static_assert([] {
+    for (int w = 0; mas_name_contexts[w]; ++w) {
+        bool other = false;
+        for (const char* c = mas_name_contexts[w]; *c; ++c) other |= !(char_classes[static_cast<unsigned char>(*c)] & CH_ATGCU);
+        if (!other) return false;
+    }
+    return true;
+}());
+
+// The measures of a cleaned line into its record, as the TEST_ functions
+// give them, in one walk over it.
+void measure_line(const char* line, u8* rec) {
+    int bases = 0, counted = 0, inside = 0, nonblank = 0;
+    bool letter = false, other_letter = false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(line);; ++p) {
+        const u8 k = class_of_char(*p);
+        if (k & CH_END) break;
+        if (k & CH_BLANK) continue;
+        ++nonblank;
+        if (k & CH_SEQ) ++inside;
+        if (k & CH_LETTER) {
+            letter = true;
+            if (!(k & CH_ATGCU)) other_letter = true;
+        }
+        if (k & CH_DIGIT) continue;
+        ++counted;
+        if (k & CH_ATGCU) ++bases;
+    }
+    rec[SEQINP_LETTERS] = letter ? 1 : 0;
+    rec[SEQINP_NONSEQ] = inside < nonblank ? 1 : 0;
+    rec[SEQINP_CONTEXT] = other_letter ? static_cast<u8>(TEST_CONTEXTS(line)) : 0;
+    rec[SEQINP_ATGCU_PART] = static_cast<u8>(share_percent(bases, counted));
+    rec[SEQINP_NONSEQ_PART] = static_cast<u8>(share_percent(inside, nonblank));
+}
+
 }  // namespace
 
 int PRESENT_IN_SEQ_BYTES(int c) {
@@ -259,6 +296,9 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
     bool ok = restart(f);
     std::fclose(f);
     at = 0;
+    std::string cleaned;
+    cleaned.reserve(head.size() + size_t(nlines));
+    size_t line_at[SEQINP_MAX_LINES];
     bool in_embl_header = false;  // between an ID line and its SQ line
     for (int i = 0; i < nlines; ++i) {
         u8* rec = mas_seqinp + SEQINP_RECORD * i;
@@ -271,14 +311,14 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
         const bool header = in_embl_header;
         if (starts_with_code(stroka_seqinp, "SQ") || std::strncmp(stroka_seqinp, "//", 2) == 0)
             in_embl_header = false;
-        if (stroka_seqinp[0] == '\n' || stroka_seqinp[0] == '\0') continue;
-        rec[SEQINP_HEADER] = header ? 1 : 0;
+        const bool blank = stroka_seqinp[0] == '\n' || stroka_seqinp[0] == '\0';
+        // The extracting pass takes the lines as cleaned here.
         clean_line(stroka_seqinp);
-        rec[SEQINP_LETTERS] = static_cast<u8>(TEST_LETTERS(stroka_seqinp));
-        rec[SEQINP_NONSEQ] = static_cast<u8>(TEST_NONSEQ_BYTES(stroka_seqinp));
-        rec[SEQINP_CONTEXT] = static_cast<u8>(TEST_CONTEXTS(stroka_seqinp));
-        rec[SEQINP_ATGCU_PART] = static_cast<u8>(TEST_ATGCU_PART(stroka_seqinp));
-        rec[SEQINP_NONSEQ_PART] = static_cast<u8>(TEST_NONSEQ_BYTES_PART(stroka_seqinp));
+        line_at[i] = cleaned.size();
+        cleaned.append(stroka_seqinp, std::strlen(stroka_seqinp) + 1);
+        if (blank) continue;
+        rec[SEQINP_HEADER] = header ? 1 : 0;
+        measure_line(stroka_seqinp, rec);
     }
 
     // Classing, and trimming after the last sequence line.
@@ -312,17 +352,15 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
     // Extracting pass.
     int stored = 0;
     bool name_taken = false;
-    at = 0;
     for (int i = 0; ok && i < nlines; ++i) {
-        if (!read_piece(head, &at)) break;
-        clean_line(stroka_seqinp);
+        const char* line = cleaned.data() + line_at[i];
         u8 cls = mas_seqinp[SEQINP_RECORD * i + SEQINP_CLASS];
         if (cls == SEQINP_NAME) {
             if (stored > 0 || name_taken) break;
-            std::strcpy(seqname, stroka_seqinp);
+            std::strcpy(seqname, line);
             name_taken = true;
         } else if (cls == SEQINP_SEQUENCE) {
-            for (const char* p = stroka_seqinp; *p && stored < maxlength - 1; ++p)
+            for (const char* p = line; *p && stored < maxlength - 1; ++p)
                 if (class_of_char(static_cast<unsigned char>(*p)) & CH_SEQ) seq[stored++] = *p;
         }
     }
