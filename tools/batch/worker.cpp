@@ -382,8 +382,7 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
     platform::init(settings);
     platform::set_data_dir(opt.data_dir.c_str());
     // Every pass loads the splice matrices: their names are looked up once.
-    dos::pin_file("accep.mat");
-    dos::pin_file("donor.mat");
+    dos::pin_files({"accep.mat", "donor.mat"});
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
