@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "batch/bankrecords.h"
@@ -349,10 +350,9 @@ TextKind text_kind(const std::string& text) {
     size_t lines = 0;
     for (size_t p = 0; p < text.size() && lines < 200; lines++) {
         size_t e = text.find('\n', p);
-        std::string line = text.substr(p, e == std::string::npos ? std::string::npos : e - p);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "..") == 0 &&
-            line.find("Check:") != std::string::npos) {
+        std::string_view line(text.data() + p, (e == std::string::npos ? text.size() : e) - p);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (line.size() >= 2 && line.substr(line.size() - 2) == ".." && line.find("Check:") != std::string_view::npos) {
             return TextKind::gcg;
         }
         if (e == std::string::npos) break;
