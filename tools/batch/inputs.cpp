@@ -60,14 +60,20 @@ bool readable_kind(TextKind kind) {
            kind == TextKind::embl || kind == TextKind::plain;
 }
 
+// The letters counted as bases when telling protein from DNA.
+constexpr std::array<bool, 256> make_base_letters() {
+    std::array<bool, 256> t{};
+    for (const char* p = "ACGTUN"; *p; ++p) t[static_cast<unsigned char>(*p)] = true;
+    return t;
+}
+constexpr std::array<bool, 256> base_letters = make_base_letters();
+
 // Letters and bases among them, for telling protein from DNA.
 struct LetterCount {
     long letters = 0, bases = 0;
     void add(const std::string& text) {
-        for (char c : text) {
-            letters++;
-            bases += std::strchr("ACGTUN", c) != nullptr;
-        }
+        letters += static_cast<long>(text.size());
+        for (char c : text) bases += base_letters[static_cast<unsigned char>(c)];
     }
     // Few of the letters are bases.
     bool protein() const { return letters >= 20 && bases < letters * 3 / 4; }
