@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <ctime>
 
 #include "common/cleanup.h"
 
@@ -64,13 +64,19 @@ bool AtomicFile::open(const std::string& target, std::string* error) {
         return true;
     }
     const std::string folder = folder_of(target);
-    std::random_device random;
+    // A name no other process picks (its number in it) and no earlier file
+    // of this one holds (the time in it); one that exists is passed over.
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(now.tv_nsec) ^
+                    static_cast<unsigned>(now.tv_sec) * 40503u;
     int fd = -1;
     // No stop between making the file and remembering it.
     cleanup::block_signals();
     for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        seed = seed * 1664525u + 1013904223u;
+        std::snprintf(suffix, sizeof suffix, ".%08x", seed);
         temp_ = folder + "/." + base_of(target) + suffix + ".tmp";
         fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
