@@ -346,7 +346,8 @@ bool OutputParts::close() {
 
 int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector<InputRecord>& records,
                   const std::vector<PartPlace>& places) {
-    if (!join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, places)) {
+    const bool results_written = places.size() == 1 && places[0].scratch && places[0].scratch->results_are_output();
+    if (!results_written && !join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, places)) {
         return BATCH_USAGE_ERROR;
     }
     if (!opt.gff3.empty() || !opt.proteins.empty()) {
