@@ -164,7 +164,8 @@ int share_percent(int part, int whole) {
 static_assert([] {
     for (int w = 0; mas_name_contexts[w]; ++w) {
         bool other = false;
-        for (const char* c = mas_name_contexts[w]; *c; ++c) other |= !(char_classes[static_cast<unsigned char>(*c)] & CH_ATGCU);
+        for (const char* c = mas_name_contexts[w]; *c; ++c)
+            other |= !(char_classes[static_cast<unsigned char>(*c)] & CH_ATGCU);
         if (!other) return false;
     }
     return true;

@@ -278,7 +278,8 @@ int check_outputs(const BatchOptions& opt) {
         }
         for (std::size_t j = 0; j < k; j++) {
             const auto& [other_option, other_path] = outputs[j];
-            if (!other_path->empty() && !is_stdout(*other_path) && same_file(output_files[k], output_files[j], &paths)) {
+            if (!other_path->empty() && !is_stdout(*other_path) &&
+                same_file(output_files[k], output_files[j], &paths)) {
                 cli::error(TOOL, "%s %s is also %s", option, path->c_str(), other_option);
                 return BATCH_USAGE_ERROR;
             }
