@@ -3,6 +3,7 @@
 // directory; they resolve inside the host folder mapped to their drive.
 #pragma once
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include "types.h"
 
@@ -24,6 +25,8 @@ void unmap_file(const char* path);
 // Maps `path` to the host file it names now, if any, so that opening it
 // again does not look through its folder again.
 void pin_file(const char* path);
+// The same for several paths, each folder looked through once.
+void pin_files(std::initializer_list<const char*> paths);
 
 // A DOS stream (text or binary by `mode`, as fopen) on the open host file
 // descriptor `fd`, which it owns from then on. Null on failure (errno set).

@@ -118,6 +118,15 @@ bool is_dir(const std::string& host) {
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The entries of a host folder without details: listed anew without
+// `listings`, else listed once into it.
+const std::vector<Entry>& listing(const std::string& folder, Listings* listings, std::vector<Entry>* own) {
+    if (!listings) return *own = list_dir(folder, false);
+    auto it = listings->find(folder);
+    if (it == listings->end()) it = listings->emplace(folder, list_dir(folder, false)).first;
+    return it->second;
+}
+
 }  // namespace
 
 // The visible entries of a host folder in sorted host-name order, each with
@@ -223,15 +232,16 @@ bool parse_path(const char* path, DosPath* out) {
     return true;
 }
 
-bool resolve_dir(const DosPath& dp, size_t count, std::string* host) {
+bool resolve_dir(const DosPath& dp, size_t count, std::string* host, Listings* listings) {
     std::string folder = dp.root;
-    if (!is_dir(folder)) {
+    // A folder listed before is one.
+    if (!(listings && listings->count(folder)) && !is_dir(folder)) {
         errno = ENOENT;
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
-        std::vector<Entry> entries = list_dir(folder, false);
-        const Entry* en = find_entry(entries, dp.parts[i]);
+        std::vector<Entry> own;
+        const Entry* en = find_entry(listing(folder, listings, &own), dp.parts[i]);
         if (!en || !en->dir) {
             errno = ENOENT;
             return false;
@@ -242,7 +252,7 @@ bool resolve_dir(const DosPath& dp, size_t count, std::string* host) {
     return true;
 }
 
-bool resolve_file(const char* path, bool create, std::string* host) {
+bool resolve_file(const char* path, bool create, std::string* host, Listings* listings) {
     DosPath dp;
     if (!parse_path(path, &dp)) return false;
     if (dp.parts.empty()) {
@@ -250,10 +260,10 @@ bool resolve_file(const char* path, bool create, std::string* host) {
         return false;
     }
     std::string folder;
-    if (!resolve_dir(dp, dp.parts.size() - 1, &folder)) return false;
+    if (!resolve_dir(dp, dp.parts.size() - 1, &folder, listings)) return false;
     const std::string& leaf = dp.parts.back();
-    std::vector<Entry> entries = list_dir(folder, false);
-    if (const Entry* en = find_entry(entries, leaf)) {
+    std::vector<Entry> own;
+    if (const Entry* en = find_entry(listing(folder, listings, &own), leaf)) {
         if (en->dir) {
             errno = EISDIR;
             return false;
@@ -290,9 +300,14 @@ void dos::hold_file(const char* path, std::string held) {
 
 void dos::unmap_file(const char* path) { paths::drive_map().files.erase(paths::mapped_key(path)); }
 
-void dos::pin_file(const char* path) {
-    std::string host;
-    if (paths::resolve_file(path, false, &host)) map_file(path, host);
+void dos::pin_file(const char* path) { pin_files({path}); }
+
+void dos::pin_files(std::initializer_list<const char*> paths) {
+    paths::Listings listings;
+    for (const char* path : paths) {
+        std::string host;
+        if (paths::resolve_file(path, false, &host, &listings)) map_file(path, host);
+    }
 }
 
 namespace platform::internal {

@@ -3,6 +3,7 @@
 // names. Not for the system's own code, which calls dos.h.
 #pragma once
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +36,16 @@ struct DosPath {
 // Splits a DOS path into its drive's host folder and its components; false
 // (errno set) for a null path or a drive without a folder.
 bool parse_path(const char* path, DosPath* out);
-// Host folder of the first `count` components of a parsed path.
-bool resolve_dir(const DosPath& dp, size_t count, std::string* host);
+// The host folders listed so far (list_dir without details), for looking
+// up several paths in one folder with one listing.
+using Listings = std::map<std::string, std::vector<Entry>>;
+
+// Host folder of the first `count` components of a parsed path; with
+// `listings`, the folders listed there before are not listed again.
+bool resolve_dir(const DosPath& dp, size_t count, std::string* host, Listings* listings = nullptr);
 // Host path of a DOS file path: an existing file, or (when `create`) a new
 // name in an existing folder.
-bool resolve_file(const char* path, bool create, std::string* host);
+bool resolve_file(const char* path, bool create, std::string* host, Listings* listings = nullptr);
 
 // A path given to map_file or hold_file: the host file, or the bytes held.
 struct MappedFile {

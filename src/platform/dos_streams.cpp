@@ -187,9 +187,12 @@ ssize_t text_write(void* cookie, const char* buf, size_t size) {
     resync_for_write(*t);
     std::string out;
     out.reserve(size + size / 16 + 2);
-    for (size_t i = 0; i < size; ++i) {
-        if (buf[i] == '\n') out += '\r';
-        out += buf[i];
+    for (const char *from = buf, *end = buf + size; from < end;) {
+        const char* feed = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+        const char* stop = feed ? feed : end;
+        out.append(from, size_t(stop - from));
+        if (feed) out.append("\r\n", 2);
+        from = feed ? feed + 1 : end;
     }
     if (!write_all(t->fd, out.data(), out.size())) return -1;
     t->logical += (long long)size;

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -68,9 +69,23 @@ std::string excerpt(const std::string& text) {
 
 namespace {
 
+// Each byte as a letter goes into the letters (upper case, as isalpha and
+// toupper of the C locale take it), 0 for any other byte.
+constexpr std::array<char, 256> letter_codes = [] {
+    std::array<char, 256> t{};
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c - 'A' + 'a'] = static_cast<char>(c);
+    return t;
+}();
+
 void add_letters(const std::string& line, std::string* letters) {
-    for (unsigned char c : line)
-        if (std::isalpha(c)) letters->push_back(static_cast<char>(std::toupper(c)));
+    const std::size_t at = letters->size();
+    letters->resize(at + line.size());
+    char* out = letters->data() + at;
+    for (unsigned char c : line) {
+        *out = letter_codes[c];
+        out += *out != 0;
+    }
+    letters->resize(static_cast<std::size_t>(out - letters->data()));
 }
 
 // ---- Locations ------------------------------------------------------------
@@ -207,7 +222,8 @@ class Reader {
 public:
     Reader(bool fasta, std::vector<Record>* records, Error* error) : fasta_(fasta), records_(records), error_(error) {}
 
-    bool line(std::string l, long number) {
+    // One line of the text, without its line feed; `l` may be changed.
+    bool line(std::string& l, long number) {
         line_ = number;
         while (!l.empty() && l.back() == '\r') l.pop_back();
         const bool genbank = starts_with(l, "LOCUS ") || starts_with(l, "LOCUS\t") || l == "LOCUS";
@@ -359,7 +375,7 @@ private:
         std::string& letters = record().letters;
         for (char c : l) {
             const auto u = static_cast<unsigned char>(c);
-            if (std::isalpha(u)) letters += static_cast<char>(std::toupper(u));
+            if (letter_codes[u]) letters += letter_codes[u];
             else if (!std::isdigit(u) && c != ' ')
                 return fail(std::string("unexpected character '") + c + "' in the sequence");
         }
@@ -428,10 +444,12 @@ bool read_records(const std::string& text, bool fasta, std::vector<Record>* reco
     Reader reader(fasta, records, error);
     long number = 0;
     std::size_t start = 0;
+    std::string line;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        if (!reader.line(text.substr(start, end - start), ++number)) return false;
+        line.assign(text, start, end - start);
+        if (!reader.line(line, ++number)) return false;
         start = end + 1;
     }
     return reader.finish();

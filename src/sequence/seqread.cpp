@@ -1,5 +1,6 @@
 #include "sequence/seqread.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -109,12 +110,40 @@ u8 class_of(const u8* rec) {
     return SEQINP_SEQUENCE;
 }
 
-// Each read takes at most 199 characters; a longer line gives several reads.
-bool read_piece(std::FILE* f) {
-    return std::fgets(stroka_seqinp, SEQINP_LINE_LIMIT, f) != nullptr;
+// The start of the file: as much as its first 499 reads can take. Each
+// pass goes over these bytes instead of the file.
+std::string read_head(std::FILE* f) {
+    constexpr size_t limit = size_t(SEQINP_MAX_LINES) * (SEQINP_LINE_LIMIT - 1);
+    std::string head;
+    size_t have = 0;
+    for (size_t piece = 16384; have < limit; piece *= 2) {
+        head.resize(std::min(limit, have + piece));
+        const size_t want = head.size() - have;
+        const size_t got = std::fread(head.data() + have, 1, want, f);
+        have += got;
+        if (got < want) break;
+    }
+    head.resize(have);
+    return head;
 }
 
-// Back to the start for the next pass over the file.
+// The next read of a pass, as fgets would make it from the file: at most
+// 199 characters, through the line feed (a longer line gives several
+// reads). False at the end of the bytes.
+bool read_piece(const std::string& head, size_t* at) {
+    if (*at >= head.size()) return false;
+    const size_t room = std::min(head.size() - *at, size_t(SEQINP_LINE_LIMIT - 1));
+    const char* from = head.data() + *at;
+    const void* feed = std::memchr(from, '\n', room);
+    const size_t n = feed ? static_cast<const char*>(feed) - from + 1 : room;
+    std::memcpy(stroka_seqinp, from, n);
+    stroka_seqinp[n] = '\0';
+    *at += n;
+    return true;
+}
+
+// Whether the file goes back to its start, as a pass over it again needs
+// (one that cannot gives no sequence).
 bool restart(std::FILE* f) {
     std::clearerr(f);
     return std::fseek(f, 0, SEEK_SET) == 0;
@@ -128,6 +157,44 @@ bool starts_with_code(const char* line, const char* code) {
 
 int share_percent(int part, int whole) {
     return whole == 0 ? 0 : static_cast<int>(part * 100.0 / whole);
+}
+
+// Every context word holds a letter other than A C G T U, so a line
+// without such a letter holds none.
+static_assert([] {
+    for (int w = 0; mas_name_contexts[w]; ++w) {
+        bool other = false;
+        for (const char* c = mas_name_contexts[w]; *c; ++c)
+            other |= !(char_classes[static_cast<unsigned char>(*c)] & CH_ATGCU);
+        if (!other) return false;
+    }
+    return true;
+}());
+
+// The measures of a cleaned line into its record, as the TEST_ functions
+// give them, in one walk over it.
+void measure_line(const char* line, u8* rec) {
+    int bases = 0, counted = 0, inside = 0, nonblank = 0;
+    bool letter = false, other_letter = false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(line);; ++p) {
+        const u8 k = class_of_char(*p);
+        if (k & CH_END) break;
+        if (k & CH_BLANK) continue;
+        ++nonblank;
+        if (k & CH_SEQ) ++inside;
+        if (k & CH_LETTER) {
+            letter = true;
+            if (!(k & CH_ATGCU)) other_letter = true;
+        }
+        if (k & CH_DIGIT) continue;
+        ++counted;
+        if (k & CH_ATGCU) ++bases;
+    }
+    rec[SEQINP_LETTERS] = letter ? 1 : 0;
+    rec[SEQINP_NONSEQ] = inside < nonblank ? 1 : 0;
+    rec[SEQINP_CONTEXT] = other_letter ? static_cast<u8>(TEST_CONTEXTS(line)) : 0;
+    rec[SEQINP_ATGCU_PART] = static_cast<u8>(share_percent(bases, counted));
+    rec[SEQINP_NONSEQ_PART] = static_cast<u8>(share_percent(inside, nonblank));
 }
 
 }  // namespace
@@ -221,17 +288,23 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
     std::FILE* f = dos::fopen(filename, "r");
     if (!f) return 0;
 
+    const std::string head = read_head(f);
+    size_t at = 0;
     int nlines = 0;
-    while (read_piece(f)) ++nlines;
-    if (nlines > SEQINP_MAX_LINES) nlines = SEQINP_MAX_LINES;
+    while (nlines < SEQINP_MAX_LINES && read_piece(head, &at)) ++nlines;
 
     // Measuring pass.
     bool ok = restart(f);
+    std::fclose(f);
+    at = 0;
+    std::string cleaned;
+    cleaned.reserve(head.size() + size_t(nlines));
+    size_t line_at[SEQINP_MAX_LINES];
     bool in_embl_header = false;  // between an ID line and its SQ line
     for (int i = 0; i < nlines; ++i) {
         u8* rec = mas_seqinp + SEQINP_RECORD * i;
         std::memset(rec, 0, SEQINP_RECORD);
-        if (!ok || !read_piece(f)) {
+        if (!ok || !read_piece(head, &at)) {
             ok = false;
             continue;
         }
@@ -239,14 +312,14 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
         const bool header = in_embl_header;
         if (starts_with_code(stroka_seqinp, "SQ") || std::strncmp(stroka_seqinp, "//", 2) == 0)
             in_embl_header = false;
-        if (stroka_seqinp[0] == '\n' || stroka_seqinp[0] == '\0') continue;
-        rec[SEQINP_HEADER] = header ? 1 : 0;
+        const bool blank = stroka_seqinp[0] == '\n' || stroka_seqinp[0] == '\0';
+        // The extracting pass takes the lines as cleaned here.
         clean_line(stroka_seqinp);
-        rec[SEQINP_LETTERS] = static_cast<u8>(TEST_LETTERS(stroka_seqinp));
-        rec[SEQINP_NONSEQ] = static_cast<u8>(TEST_NONSEQ_BYTES(stroka_seqinp));
-        rec[SEQINP_CONTEXT] = static_cast<u8>(TEST_CONTEXTS(stroka_seqinp));
-        rec[SEQINP_ATGCU_PART] = static_cast<u8>(TEST_ATGCU_PART(stroka_seqinp));
-        rec[SEQINP_NONSEQ_PART] = static_cast<u8>(TEST_NONSEQ_BYTES_PART(stroka_seqinp));
+        line_at[i] = cleaned.size();
+        cleaned.append(stroka_seqinp, std::strlen(stroka_seqinp) + 1);
+        if (blank) continue;
+        rec[SEQINP_HEADER] = header ? 1 : 0;
+        measure_line(stroka_seqinp, rec);
     }
 
     // Classing, and trimming after the last sequence line.
@@ -280,21 +353,18 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
     // Extracting pass.
     int stored = 0;
     bool name_taken = false;
-    ok = ok && restart(f);
     for (int i = 0; ok && i < nlines; ++i) {
-        if (!read_piece(f)) break;
-        clean_line(stroka_seqinp);
+        const char* line = cleaned.data() + line_at[i];
         u8 cls = mas_seqinp[SEQINP_RECORD * i + SEQINP_CLASS];
         if (cls == SEQINP_NAME) {
             if (stored > 0 || name_taken) break;
-            std::strcpy(seqname, stroka_seqinp);
+            std::strcpy(seqname, line);
             name_taken = true;
         } else if (cls == SEQINP_SEQUENCE) {
-            for (const char* p = stroka_seqinp; *p && stored < maxlength - 1; ++p)
+            for (const char* p = line; *p && stored < maxlength - 1; ++p)
                 if (class_of_char(static_cast<unsigned char>(*p)) & CH_SEQ) seq[stored++] = *p;
         }
     }
-    std::fclose(f);
     if (maxlength > 0) seq[stored] = '\0';
     return stored;
 }

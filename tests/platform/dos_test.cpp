@@ -248,6 +248,20 @@ TEST_F(DosFiles, MappedPathsReadTheirFileOrHeldBytes) {
     dos::unmap_file("Z:\\in.seq");
     EXPECT_EQ(read_dos("Z:\\IN.SEQ"), "<fail>");
 
+    // Names pinned together keep their files too, in the folder and below
+    // it; a name with no file stays unpinned.
+    dos::pin_files({"readme.txt", "SUB\\INNER.DAT", "new.txt"});
+    fs::remove(c.path / "readme.txt");
+    fs::remove(c.path / "Sub" / "inner.dat");
+    EXPECT_EQ(read_dos("README.TXT"), "<fail>");
+    EXPECT_EQ(dos::fopen("sub\\inner.dat", "w"), nullptr);
+    EXPECT_EQ(errno, EACCES);
+    std::FILE* made = dos::fopen("new.txt", "w");
+    EXPECT_NE(made, nullptr);
+    if (made) std::fclose(made);
+    dos::unmap_file("readme.txt");
+    dos::unmap_file("sub\\inner.dat");
+
     // A stream on a descriptor writes a text file's line ends.
     int fd = ::open((c.path / "fd.res").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);

@@ -231,6 +231,26 @@ TEST(BatchOutputs, ConcurrentRunsLeaveOneWholeResult) {
     EXPECT_EQ(f.leftovers(), std::vector<std::string>{});
 }
 
+// An output that exists is replaced as a whole: a link there becomes the
+// file (its target stays), another name of the old file keeps the old
+// bytes, and the mode of a replaced file stays.
+TEST(BatchOutputs, ReplacedOutputsKeepModeAndOtherNames) {
+    Folder f(1);
+    write_file(f.dir / "old.res", "old");
+    fs::create_hard_link(f.dir / "old.res", f.dir / "other-name.res");
+    ASSERT_EQ(chmod((f.dir / "old.res").c_str(), 0640), 0);
+    write_file(f.dir / "target.gff3", "target");
+    fs::create_symlink("target.gff3", f.dir / "link.gff3");
+    ASSERT_EQ(batch_in(f, {"--out", "old.res", "--gff3", "link.gff3", "in.fa"}).status, 0);
+    EXPECT_EQ(read_file(f.dir / "other-name.res"), "old");
+    EXPECT_NE(read_file(f.dir / "old.res").find("User SEQ"), std::string::npos);
+    EXPECT_EQ(fs::status(f.dir / "old.res").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(fs::is_symlink(f.dir / "link.gff3"));
+    EXPECT_EQ(read_file(f.dir / "target.gff3"), "target");
+    EXPECT_EQ(f.leftovers(), std::vector<std::string>{});
+}
+
 TEST(BatchOutputs, DashIsStandardOutput) {
     Folder f;
     ASSERT_EQ(batch_in(f, {"--records", "--out", "o.res", "--gff3", "o.gff3", "in.fa"}).status, 0);
@@ -252,6 +272,7 @@ TEST(BatchOutputs, NoOutputIsAnInputOrAnotherOutput) {
     copy_example("bank.nom", f.dir.path);
     fs::create_symlink("o.res", f.dir / "dangling.gff3");
     fs::create_symlink("GENBANK/nseq.ban", f.dir / "bank-link");
+    fs::create_hard_link(f.dir / "bank.nom", f.dir / "hard.nom");
     const std::string bank_file = read_file(f.dir / "GENBANK" / "nseq.ban");
     ASSERT_NE(bank_file, "");
     const std::vector<std::string> bank = {"--bank", "GENBANK", "--entries", "bank.nom"};
@@ -262,6 +283,7 @@ TEST(BatchOutputs, NoOutputIsAnInputOrAnotherOutput) {
         {{"--gff3", "bank-link"}},
         {{"--out", "o.res", "--gff3", "dangling.gff3"}},
         {{"--overview", "bank.nom"}},
+        {{"--out", "hard.nom"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);

@@ -169,13 +169,17 @@ int run_batch(const BatchOptions& opt) {
         return status;
     }
 
-    set_up_platform(opt, work.path);
+    // The platform of the checks serves the passes, unless these need the
+    // work folder as drive Z or the bank entries set up one of their own.
+    if (!work.path.empty() || !opt.entries.empty()) set_up_platform(opt, work.path);
     graphdriver = 0;
     ini_okno();
     // The inputs are read and handed out as they come, one batch at a time.
     if (jobs < opt.jobs) warn(opt, "--jobs %d is more than the %d processors; using %d", opt.jobs, jobs, jobs);
     // With faithful --evidence each sequence gets its own aligned words.
-    Dispatcher workers(opt, jobs, work.path, evidence_dictionary ? &evidence : nullptr);
+    // One job writes its results straight into the results file's temporary file.
+    std::FILE* results_output = jobs <= 1 && outputs.results.temporary() ? outputs.results.file() : nullptr;
+    Dispatcher workers(opt, jobs, work.path, evidence_dictionary ? &evidence : nullptr, results_output);
     int status = workers.start();
     if (status == BATCH_OK) {
         // Inputs read from a pipe are files of the work folder for worker

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "batch/bankrecords.h"
@@ -59,14 +60,20 @@ bool readable_kind(TextKind kind) {
            kind == TextKind::embl || kind == TextKind::plain;
 }
 
+// The letters counted as bases when telling protein from DNA.
+constexpr std::array<bool, 256> make_base_letters() {
+    std::array<bool, 256> t{};
+    for (const char* p = "ACGTUN"; *p; ++p) t[static_cast<unsigned char>(*p)] = true;
+    return t;
+}
+constexpr std::array<bool, 256> base_letters = make_base_letters();
+
 // Letters and bases among them, for telling protein from DNA.
 struct LetterCount {
     long letters = 0, bases = 0;
     void add(const std::string& text) {
-        for (char c : text) {
-            letters++;
-            bases += std::strchr("ACGTUN", c) != nullptr;
-        }
+        letters += static_cast<long>(text.size());
+        for (char c : text) bases += base_letters[static_cast<unsigned char>(c)];
     }
     // Few of the letters are bases.
     bool protein() const { return letters >= 20 && bases < letters * 3 / 4; }
@@ -349,10 +356,9 @@ TextKind text_kind(const std::string& text) {
     size_t lines = 0;
     for (size_t p = 0; p < text.size() && lines < 200; lines++) {
         size_t e = text.find('\n', p);
-        std::string line = text.substr(p, e == std::string::npos ? std::string::npos : e - p);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "..") == 0 &&
-            line.find("Check:") != std::string::npos) {
+        std::string_view line(text.data() + p, (e == std::string::npos ? text.size() : e) - p);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (line.size() >= 2 && line.substr(line.size() - 2) == ".." && line.find("Check:") != std::string_view::npos) {
             return TextKind::gcg;
         }
         if (e == std::string::npos) break;

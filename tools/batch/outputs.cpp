@@ -1,5 +1,7 @@
 #include "batch/outputs.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -53,13 +55,32 @@ private:
     std::map<std::string, fs::path> known_;
 };
 
+// A host path and what stat says of it, looked up once.
+struct StatedPath {
+    std::string path;
+    bool exists;
+    struct stat st;
+};
+
+StatedPath stated(const std::string& path) {
+    StatedPath s{path, false, {}};
+    s.exists = stat(path.c_str(), &s.st) == 0;
+    return s;
+}
+
+bool plain_kind(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+
 // Whether two host paths name one file: the same file when both exist,
-// else the same path once links are followed.
-bool same_file(const std::string& a, const std::string& b, ResolvedPaths* paths) {
+// else the same path once links are followed. Two existing files, neither
+// a device, FIFO or socket, are one exactly when their inodes are, which
+// needs no path resolution.
+bool same_file(const StatedPath& a, const StatedPath& b, ResolvedPaths* paths) {
+    if (a.exists && b.exists && plain_kind(a.st) && plain_kind(b.st))
+        return a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino;
     std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    const fs::path& ra = paths->of(a);
-    return !ra.empty() && ra == paths->of(b);
+    if (fs::equivalent(a.path, b.path, ec)) return true;
+    const fs::path& ra = paths->of(a.path);
+    return !ra.empty() && ra == paths->of(b.path);
 }
 
 bool is_stdout(const std::string& path) { return path == "-"; }
@@ -226,34 +247,39 @@ int check_outputs(const BatchOptions& opt) {
     const std::pair<const char*, const std::string*> outputs[] = {
         {"--out", &opt.out}, {"--gff3", &opt.gff3}, {"--proteins", &opt.proteins},
         {"--overview", &opt.overview}};
-    std::vector<std::string> input_files = opt.files;
-    if (!opt.entries.empty()) input_files.push_back(opt.entries);
+    std::vector<StatedPath> input_files;
+    for (const std::string& file : opt.files) input_files.push_back(stated(file));
+    if (!opt.entries.empty()) input_files.push_back(stated(opt.entries));
     if (!opt.bank.empty()) {
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(opt.bank, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec)) {
-            input_files.push_back(it->path().string());
+            input_files.push_back(stated(it->path().string()));
         }
     }
     // The data files, wherever the run may take them from.
     for (const fs::path& dir : {fs::path(opt.data_dir.empty() ? "." : opt.data_dir), fs::path(platform::installed_data_dir())}) {
         for (const char* name : {"PREP16_6.wrk", "accep.mat", "donor.mat"}) {
-            if (fs::exists(dir / name)) input_files.push_back((dir / name).string());
+            StatedPath data = stated((dir / name).string());
+            if (data.exists) input_files.push_back(std::move(data));
         }
     }
     ResolvedPaths paths;
+    std::vector<StatedPath> output_files;
+    for (const auto& [option, path] : outputs) output_files.push_back(stated(*path));
     for (std::size_t k = 0; k < std::size(outputs); k++) {
         const auto& [option, path] = outputs[k];
         if (path->empty() || is_stdout(*path)) continue;
-        for (const std::string& file : input_files) {
-            if (same_file(*path, file, &paths)) {
-                cli::error(TOOL, "%s %s is the input %s", option, path->c_str(), file.c_str());
+        for (const StatedPath& file : input_files) {
+            if (same_file(output_files[k], file, &paths)) {
+                cli::error(TOOL, "%s %s is the input %s", option, path->c_str(), file.path.c_str());
                 return BATCH_USAGE_ERROR;
             }
         }
         for (std::size_t j = 0; j < k; j++) {
             const auto& [other_option, other_path] = outputs[j];
-            if (!other_path->empty() && !is_stdout(*other_path) && same_file(*path, *other_path, &paths)) {
+            if (!other_path->empty() && !is_stdout(*other_path) &&
+                same_file(output_files[k], output_files[j], &paths)) {
                 cli::error(TOOL, "%s %s is also %s", option, path->c_str(), other_option);
                 return BATCH_USAGE_ERROR;
             }
@@ -321,7 +347,8 @@ bool OutputParts::close() {
 
 int write_outputs(const BatchOptions& opt, OutputFiles* files, const std::vector<InputRecord>& records,
                   const std::vector<PartPlace>& places) {
-    if (!join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, places)) {
+    const bool results_written = places.size() == 1 && places[0].scratch && places[0].scratch->results_are_output();
+    if (!results_written && !join_parts(opt.out, output_stream(opt.out, files->results), "", RESULTS_PART, places)) {
         return BATCH_USAGE_ERROR;
     }
     if (!opt.gff3.empty() || !opt.proteins.empty()) {

@@ -10,17 +10,19 @@ namespace batch {
 
 ScratchParts::~ScratchParts() {
     for (std::FILE* f : {results_, gff3_, proteins_, genes_}) {
-        if (f) std::fclose(f);
+        if (f && !(f == results_ && results_are_output_)) std::fclose(f);
     }
 }
 
-bool ScratchParts::open(const BatchOptions& opt) {
+bool ScratchParts::open(const BatchOptions& opt, std::FILE* results_output) {
     auto make = [](bool wanted, std::FILE** f) {
         if (wanted) *f = scratch_file::open();
         return !wanted || *f;
     };
-    return make(true, &results_) && make(!opt.gff3.empty(), &gff3_) && make(!opt.proteins.empty(), &proteins_) &&
-           make(opt.compare || !opt.overview.empty(), &genes_);
+    results_are_output_ = results_output != nullptr;
+    if (results_output) results_ = results_output;
+    return (results_ || make(true, &results_)) && make(!opt.gff3.empty(), &gff3_) &&
+           make(!opt.proteins.empty(), &proteins_) && make(opt.compare || !opt.overview.empty(), &genes_);
 }
 
 std::FILE* ScratchParts::file(const char* name) const {

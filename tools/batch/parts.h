@@ -30,8 +30,12 @@ public:
     ~ScratchParts();
 
     // Makes the results part and the parts the options ask for. False
-    // (errno set) when one cannot be made.
-    bool open(const BatchOptions& opt);
+    // (errno set) when one cannot be made. With `results_output` (the
+    // results file's own temporary file) the results part is written there
+    // instead: the only part of the run, it is the results file whole.
+    bool open(const BatchOptions& opt, std::FILE* results_output = nullptr);
+    // Whether the results part is the results file itself.
+    bool results_are_output() const { return results_are_output_; }
     // The part `name`, or null when it is not made.
     std::FILE* file(const char* name) const;
 
@@ -40,6 +44,7 @@ private:
     std::FILE* gff3_ = nullptr;
     std::FILE* proteins_ = nullptr;
     std::FILE* genes_ = nullptr;
+    bool results_are_output_ = false;  // results_ is not ours to close
 };
 
 // Where one batch's parts are: the files of its folder, or the scratch

@@ -205,7 +205,9 @@ private:
     // batch that went well.
     int close_parts(const PartPlace& place, int status) {
         if (FWRITE && std::fclose(FWRITE) != 0 && status == BATCH_OK) {
-            cli::error(TOOL, "cannot write a results part in %s: %s", place.where().c_str(), std::strerror(errno));
+            // Written in place, the results file says so as joining it would.
+            if (scratch_ && scratch_->results_are_output()) cli::error(TOOL, "cannot write %s", opt_.out.c_str());
+            else cli::error(TOOL, "cannot write a results part in %s: %s", place.where().c_str(), std::strerror(errno));
             status = BATCH_USAGE_ERROR;
         }
         FWRITE = nullptr;
@@ -383,8 +385,7 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
     platform::init(settings);
     platform::set_data_dir(opt.data_dir.c_str());
     // Every pass loads the splice matrices: their names are looked up once.
-    dos::pin_file("accep.mat");
-    dos::pin_file("donor.mat");
+    dos::pin_files({"accep.mat", "donor.mat"});
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
@@ -423,8 +424,9 @@ struct Dispatcher::Local {
         : worker(opt, work, &parts, evidence) {}
 };
 
-Dispatcher::Dispatcher(const BatchOptions& opt, int jobs, const fs::path& work, const Evidence* evidence)
-    : opt_(opt), jobs_(jobs), evidence_(evidence), work_(work) {}
+Dispatcher::Dispatcher(const BatchOptions& opt, int jobs, const fs::path& work, const Evidence* evidence,
+                       std::FILE* results_output)
+    : opt_(opt), jobs_(jobs), evidence_(evidence), results_output_(results_output), work_(work) {}
 
 Dispatcher::~Dispatcher() {
     if (local_) local_->worker.close();
@@ -436,7 +438,7 @@ Dispatcher::~Dispatcher() {
 int Dispatcher::start() {
     if (jobs_ <= 1) {
         local_ = new Local(opt_, work_, evidence_);
-        if (!local_->parts.open(opt_)) {
+        if (!local_->parts.open(opt_, results_output_)) {
             std::error_code ec;
             cli::error(TOOL, "cannot make a scratch file in %s: %s", fs::temp_directory_path(ec).c_str(),
                        std::strerror(errno));

@@ -51,8 +51,11 @@ std::string screenshot_name(const std::string& name, std::set<std::string>* used
 class Dispatcher {
 public:
     // With `evidence`, each sequence's passes read the proteins' dictionary
-    // with that sequence's aligned words.
-    Dispatcher(const BatchOptions& opt, int jobs, const std::filesystem::path& work, const Evidence* evidence);
+    // with that sequence's aligned words. With `results_output` (the
+    // results file's temporary file), a one-job run writes its results
+    // there, not into a scratch part.
+    Dispatcher(const BatchOptions& opt, int jobs, const std::filesystem::path& work, const Evidence* evidence,
+               std::FILE* results_output = nullptr);
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
@@ -75,6 +78,7 @@ private:
     const BatchOptions& opt_;
     int jobs_;
     const Evidence* evidence_;
+    std::FILE* results_output_;
     std::filesystem::path work_;
     std::vector<BatchInput> batch_;
     long batch_letters_ = 0;

@@ -24,6 +24,9 @@ public:
     bool open(const std::string& target, std::string* error);
     // Where to write; null when not open.
     std::FILE* file() const { return file_; }
+    // Whether the bytes go to a temporary file (which the commit puts in
+    // place), not to the target itself.
+    bool temporary() const { return file_ && !direct_; }
     // The path the bytes go to until the commit.
     const std::string& temp_path() const { return temp_; }
     // Flushes, closes and renames the file into place. False, with the
