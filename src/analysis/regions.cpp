@@ -38,36 +38,59 @@ inline int frame_origin(int f) { return mod3(f - 1); }
 
 // Fisher results of the weight's tables (n, L - n, E, L - E), kept by
 // (n, L, E): FISHER is a pure function of its cells. The key's 36 bits are
-// mixed by an odd multiplier modulo 2^36, a bijection: the top 15 bits of
-// the product choose the slot and the low 21 bits, stored, tell the keys
-// of a slot apart. Eight bytes a slot keep the memo at 256 KiB; it is
-// cleared by writing once, so that each of its pages faults in once.
+// mixed by an odd multiplier modulo 2^36, a bijection: the top bits of the
+// product choose the slot and the rest, stored, tell the keys of a slot
+// apart. The memo starts at 2^10 slots and doubles while it is a quarter
+// full, up to 2^15 (256 KiB): a short run touches a few of its pages. The
+// slots past the ones in use are never written, so they stay zero (empty).
 struct FisherSlot {
-    u32 tag;  // low 21 bits of the mixed key, plus 1; 0 marks an empty slot
+    u32 tag;  // the mixed key below the slot's bits, plus 1; 0 marks an empty slot
     float value;
 };
-constexpr int FISHER_SLOT_BITS = 15;
-constexpr int FISHER_TAG_BITS = 36 - FISHER_SLOT_BITS;
+constexpr int FISHER_KEY_BITS = 36;
+constexpr int FISHER_SLOT_BITS_FIRST = 10;
+constexpr int FISHER_SLOT_BITS_MOST = 15;
 constexpr int FISHER_COUNT_MAX = 4095;  // counts the 12-bit fields of the key hold
-FisherSlot fisher_memo[1 << FISHER_SLOT_BITS];
-bool fisher_memo_cleared;
+FisherSlot fisher_memo[1 << FISHER_SLOT_BITS_MOST];
+int fisher_slot_bits = FISHER_SLOT_BITS_FIRST;
+int fisher_filled;  // slots in use
+
+// Doubles the slots in place: the entry of slot i moves to 2i or 2i + 1 by
+// the top bit of its tag. Walking down, both are free when it is moved.
+void fisher_memo_grow() {
+    const int tag_bits = FISHER_KEY_BITS - fisher_slot_bits;
+    for (int i = (1 << fisher_slot_bits) - 1; i >= 0; --i) {
+        const FisherSlot entry = fisher_memo[i];
+        if (entry.tag == 0) continue;
+        fisher_memo[i].tag = 0;
+        const u32 rest = entry.tag - 1;
+        const u32 up = rest >> (tag_bits - 1);
+        fisher_memo[2 * i + up] = {(rest & ((u32(1) << (tag_bits - 1)) - 1)) + 1, entry.value};
+    }
+    ++fisher_slot_bits;
+}
 
 float fisher_memoised(int n, int L, int E) {
     if (n < 0 || L < 0 || E < 0 || n > FISHER_COUNT_MAX || L > FISHER_COUNT_MAX || E > FISHER_COUNT_MAX)
         return FISHER(n, L - n, E, L - E);
-    if (!fisher_memo_cleared) {
-        std::memset(fisher_memo, 0, sizeof fisher_memo);
-        fisher_memo_cleared = true;
-    }
     const u64 key = u64(n) | (u64(L) << 12) | (u64(E) << 24);
-    const u64 mixed = (key * 0x9E3779B97F4A7C15ull) & ((u64(1) << 36) - 1);
-    const u32 tag = u32(mixed & ((u64(1) << FISHER_TAG_BITS) - 1)) + 1;
-    FisherSlot& slot = fisher_memo[mixed >> FISHER_TAG_BITS];
-    if (slot.tag != tag) {
+    const u64 mixed = (key * 0x9E3779B97F4A7C15ull) & ((u64(1) << FISHER_KEY_BITS) - 1);
+    for (;;) {
+        const int tag_bits = FISHER_KEY_BITS - fisher_slot_bits;
+        FisherSlot& slot = fisher_memo[mixed >> tag_bits];
+        const u32 tag = u32(mixed & ((u64(1) << tag_bits) - 1)) + 1;
+        if (slot.tag == tag) return slot.value;
+        if (slot.tag == 0) {
+            if (fisher_slot_bits < FISHER_SLOT_BITS_MOST && 4 * (fisher_filled + 1) > (1 << fisher_slot_bits)) {
+                fisher_memo_grow();
+                continue;
+            }
+            ++fisher_filled;
+        }
         slot.tag = tag;
         slot.value = FISHER(n, L - n, E, L - E);
+        return slot.value;
     }
-    return slot.value;
 }
 
 // The weight from the region's counts and its frame's totals.
