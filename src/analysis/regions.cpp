@@ -104,16 +104,30 @@ int weight_from_counts(int L, int n, int Z, int S, int IDL1) {
     return W < 0 ? 0 : static_cast<int>(W);
 }
 
-// Per-pass tables.
+// Per-pass tables. The empty counts change only at codon starts and are
+// kept by codon start; the stop marks of each frame are kept as a list.
 struct PassTables {
     int IDL1;
-    i16 hits[3][10001];    // hits[f][p]: cells equal to 1 among rows 0 .. p - 1
-    i16 empty[3][10001];   // empty[f][p]: codon starts of f with cell 0 among rows 0 .. p - 1
-    i16 nearest[3][10001]; // SEARCH_NEAREST_STOP from row p
-    int zero_total[3];     // Z of the frame
-    int stop_total[3];     // S of the frame
+    i16 hits[3][10001];          // hits[f][p]: cells equal to 1 among rows 0 .. p - 1
+    i16 empty[3][SEQ_MAX / 3 + 2];  // empty[f][k]: cells 0 among the first k codon starts of f
+    i16 stop_rows[3 * SEQ_MAX];  // rows marked as a stop, frame by frame, ascending
+    int stops_from[4];           // frame f's rows are stop_rows[stops_from[f] .. stops_from[f + 1])
+    int zero_total[3];           // Z of the frame
+    int stop_total[3];           // S of the frame
 };
 PassTables T;
+
+// SEARCH_NEAREST_STOP from row p of frame f; *at is a place in the frame's
+// list to start from, moved on for the next row when that lies further on.
+int nearest_stop_from(int f, int p, int* at) {
+    const i16* first = T.stop_rows + T.stops_from[f];
+    const i16* last = T.stop_rows + T.stops_from[f + 1];
+    const i16* s = first + *at;
+    if (s > first && s[-1] >= p) s = std::lower_bound(first, s, p);
+    while (s < last && *s < p) ++s;
+    *at = static_cast<int>(s - first);
+    return s < last ? *s + 1 : T.IDL1;
+}
 
 // Envelope of the weighed candidates: a range-maximum tree per frame,
 // pushed into FRAME_FUN once the search ends.
@@ -231,6 +245,7 @@ bool enumerate_candidates(Search kind, float koeff) {
     const int IDL1 = T.IDL1;
     int polls = 0;
     for (int f = 0; f < 3; ++f) {
+        int stop_at = 0;  // the left sites come in ascending order
         for (int j = 0; j < NSITEL; ++j) {
             // Esc is looked for at the first candidate and every 32nd after it.
             if (polls++ % 32 == 0 && bios::bioskey(1) == KEY_ESC) {
@@ -241,7 +256,7 @@ bool enumerate_candidates(Search kind, float koeff) {
             const int starter = LEFTSTART[j];
             if (starter == 1 && (i1 + 3) % 3 != f) continue;
             if (i1 < 1 || i1 > IDL1) continue;
-            const int i2max = T.nearest[f][i1 - 1];
+            const int i2max = nearest_stop_from(f, i1 - 1, &stop_at);
             int stopper = 0;
             int k = static_cast<int>(std::upper_bound(RIGHTKOOR, RIGHTKOOR + NSITER, i1) - RIGHTKOOR);
             while (stopper != STOPPER && k < NSITER) {
@@ -265,8 +280,9 @@ bool enumerate_candidates(Search kind, float koeff) {
                 int L = 0, n = 0;
                 const int lo = i1 - 1, hi = i2 - 18;
                 if (hi > lo) {
-                    L = codon_starts_below(f, hi) - codon_starts_below(f, lo);
-                    n = T.empty[f][hi] - T.empty[f][lo];
+                    const int below_hi = codon_starts_below(f, hi), below_lo = codon_starts_below(f, lo);
+                    L = below_hi - below_lo;
+                    n = T.empty[f][below_hi] - T.empty[f][below_lo];
                 }
                 if (n > MOST_EMPTY_STORED) {
                     envelope_raises.push_back(
@@ -300,38 +316,39 @@ void region_tables_build(int IDL1) {
     // One walk over the rows for the three frames; row p is a codon start
     // of the frame whose origin is p mod 3, that is of frame (p + 1) mod 3.
     int hits[3] = {0, 0, 0}, empty[3] = {0, 0, 0}, stops[3] = {0, 0, 0};
-    int start_frame = 1;
+    int start_frame = 1, codon = 0;
     for (int p = 0; p < IDL1; ++p) {
         for (int f = 0; f < 3; ++f) {
             T.hits[f][p] = static_cast<i16>(hits[f]);
-            T.empty[f][p] = static_cast<i16>(empty[f]);
             hits[f] += FRAME_MAP[p][f] == MAP_HIT;
         }
         const u8 cell = FRAME_MAP[p][start_frame];
+        T.empty[start_frame][codon] = static_cast<i16>(empty[start_frame]);
         empty[start_frame] += cell == 0;
         stops[start_frame] += cell > 100;
+        if (start_frame == 0) ++codon;  // frame 0's codon start is the last of the three
         start_frame = start_frame == 2 ? 0 : start_frame + 1;
     }
+    int listed = 0;
     for (int f = 0; f < 3; ++f) {
         T.hits[f][IDL1] = static_cast<i16>(hits[f]);
-        T.empty[f][IDL1] = static_cast<i16>(empty[f]);
+        T.empty[f][codon_starts_below(f, IDL1)] = static_cast<i16>(empty[f]);
         T.zero_total[f] = empty[f];
         T.stop_total[f] = stops[f];
-        int next = IDL1;
-        for (int p = IDL1 - 1; p >= 0; --p) {
-            next = FRAME_MAP[p][f] == MAP_STOP ? p + 1 : next;
-            T.nearest[f][p] = static_cast<i16>(next);
-        }
-        T.nearest[f][IDL1] = static_cast<i16>(IDL1);
+        T.stops_from[f] = listed;
+        for (int p = 0; p < IDL1; ++p)
+            if (FRAME_MAP[p][f] == MAP_STOP) T.stop_rows[listed++] = static_cast<i16>(p);
     }
+    T.stops_from[3] = listed;
 }
 
 int region_weight_from_tables(int i1, int i2, int f) {
     int L = 0, n = 0;
     const int lo = std::max(i1 - 1, 0), hi = std::min(i2 - 18, T.IDL1);
     if (hi > lo) {
-        L = codon_starts_below(f, hi) - codon_starts_below(f, lo);
-        n = T.empty[f][hi] - T.empty[f][lo];
+        const int below_hi = codon_starts_below(f, hi), below_lo = codon_starts_below(f, lo);
+        L = below_hi - below_lo;
+        n = T.empty[f][below_hi] - T.empty[f][below_lo];
     }
     return weight_from_counts(L, n, T.zero_total[f], T.stop_total[f], T.IDL1);
 }
@@ -339,7 +356,8 @@ int region_weight_from_tables(int i1, int i2, int f) {
 int region_nearest_stop_from_tables(int i1, int f) {
     if (i1 < 1) i1 = 1;
     if (i1 > T.IDL1) return T.IDL1;
-    return T.nearest[f][i1 - 1];
+    int at = 0;
+    return nearest_stop_from(f, i1 - 1, &at);
 }
 
 int SEARCH_NEAREST_STOP(int i1, int n_ramki, int IDL1) {
