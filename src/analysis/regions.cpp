@@ -428,7 +428,9 @@ namespace {
 
 // The selection sort (for each row the first row of
 // the smallest, or greatest, key among the rest swaps into place), with the
-// minimum kept in a tournament tree so that each step costs log n.
+// minimum kept in a tournament tree so that each step costs log n. The tree
+// has as many leaves as the power of two from nreg up, so a short sort
+// touches little of it.
 constexpr int SORT_LEAVES = 2048;
 int sort_tree[2 * SORT_LEAVES];  // index of the winning row, -1 for none
 int sort_key[SORT_LEAVES];
@@ -440,8 +442,8 @@ inline int better(int a, int b) {
     return a < b ? a : b;
 }
 
-inline void sort_update(int leaf) {
-    for (int t = (leaf + SORT_LEAVES) >> 1; t >= 1; t >>= 1)
+inline void sort_update(int leaves, int leaf) {
+    for (int t = (leaf + leaves) >> 1; t >= 1; t >>= 1)
         sort_tree[t] = better(sort_tree[2 * t], sort_tree[2 * t + 1]);
 }
 
@@ -459,20 +461,22 @@ void RESORT_REGIONS(int nreg, i16 (*reg)[6], int tip) {
         }
         return;
     }
-    for (int i = 0; i < SORT_LEAVES; ++i) {
-        sort_tree[SORT_LEAVES + i] = i < nreg ? i : -1;
+    int leaves = 1;
+    while (leaves < nreg) leaves *= 2;
+    for (int i = 0; i < leaves; ++i) {
+        sort_tree[leaves + i] = i < nreg ? i : -1;
         if (i < nreg) sort_key[i] = ascending ? reg[i][tip] : -reg[i][tip];
     }
-    for (int t = SORT_LEAVES - 1; t >= 1; --t) sort_tree[t] = better(sort_tree[2 * t], sort_tree[2 * t + 1]);
+    for (int t = leaves - 1; t >= 1; --t) sort_tree[t] = better(sort_tree[2 * t], sort_tree[2 * t + 1]);
     for (int i = 0; i < nreg - 1; ++i) {
         const int best = sort_tree[1];
         if (best != i) {
             std::swap_ranges(reg[i], reg[i] + 6, reg[best]);
             sort_key[best] = sort_key[i];
-            sort_update(best);
+            sort_update(leaves, best);
         }
-        sort_tree[SORT_LEAVES + i] = -1;
-        sort_update(i);
+        sort_tree[leaves + i] = -1;
+        sort_update(leaves, i);
     }
 }
 
