@@ -2,11 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
-float F777[100];
+// ln(k!) as written with six significant digits.
+float F777[100] = {
+    0.0f, 0.693147f, 1.79176f, 3.17805f, 4.78749f, 6.57925f, 8.52516f, 10.6046f,
+    12.8018f, 15.1044f, 17.5023f, 19.9872f, 22.5522f, 25.1912f, 27.8993f, 30.6719f,
+    33.5051f, 36.3954f, 39.3399f, 42.3356f, 45.3801f, 48.4712f, 51.6067f, 54.7847f,
+    58.0036f, 61.2617f, 64.5575f, 67.8897f, 71.257f, 74.6582f, 78.0922f, 81.558f,
+    85.0545f, 88.5808f, 92.1362f, 95.7197f, 99.3306f, 102.968f, 106.632f, 110.321f,
+    114.034f, 117.772f, 121.533f, 125.317f, 129.124f, 132.953f, 136.803f, 140.674f,
+    144.566f, 148.478f, 152.41f, 156.361f, 160.331f, 164.32f, 168.327f, 172.353f,
+    176.396f, 180.456f, 184.534f, 188.628f, 192.739f, 196.866f, 201.009f, 205.168f,
+    209.343f, 213.532f, 217.737f, 221.956f, 226.191f, 230.439f, 234.702f, 238.978f,
+    243.269f, 247.573f, 251.89f, 256.221f, 260.565f, 264.922f, 269.291f, 273.673f,
+    278.068f, 282.474f, 286.893f, 291.324f, 295.767f, 300.221f, 304.687f, 309.164f,
+    313.653f, 318.153f, 322.663f, 327.185f, 331.718f, 336.261f, 340.815f, 345.379f,
+    349.954f, 354.539f, 359.134f, 363.739f
+};
 float fisher2_store[1000];
 int fisher2_ipri = -1;
 i16 NAB, NCD, NAC, NBD, NNNN;
@@ -18,25 +31,12 @@ namespace {
 // not computed yet: ln(I!) is above 0 for every I above 1.
 constexpr int FAK_CACHED = 32768;
 double fak_cache[FAK_CACHED];
-bool fak_ready = false;  // F777 is built
 
 double fak_formula(int I) {
     if (I <= 0) return 0.0;
     if (I <= 100) return F777[I - 1];
     double x = I;
     return x * std::log(x) - x + 0.5 * std::log(6.2831852 * x);
-}
-
-// F777 holds each ln(k!) as written with six significant digits.
-void build_fak() {
-    long double sum = 0.0L;
-    for (int k = 1; k <= 100; ++k) {
-        sum += std::log(static_cast<long double>(k));
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(sum));
-        F777[k - 1] = std::strtof(text, nullptr);
-    }
-    fak_ready = true;
 }
 
 // Exact sum of doubles as a list of non-overlapping partials (Shewchuk),
@@ -88,7 +88,6 @@ struct ExactSum {
 };
 
 [[gnu::noinline]] double fak_compute(int I) {
-    if (!fak_ready) build_fak();
     if (I <= 1) return 0.0;
     if (I >= FAK_CACHED) return fak_formula(I);
     return fak_cache[I] = fak_formula(I);

@@ -4,7 +4,7 @@
 #include "types.h"
 
 // ln(k!) for k = 1 ... 100 at index k - 1, six significant digits in single
-// precision; built on first use of FAK.
+// precision.
 extern float F777[100];
 // FISHER2 results by count n (0 ... 999) for the total fisher2_ipri;
 // -1.0 marks an entry not yet computed.
