@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 // ln(k!) as written with six significant digits.
@@ -102,28 +103,54 @@ inline double fak(int I) {
     return fak_compute(I);
 }
 
-// The margin terms ln NAB! + ln NCD! + ln NAC! + ln NBD! - ln NNNN!.
-ExactSum margin_terms() {
-    ExactSum s;
-    s.add(fak(NAB));
-    s.add(fak(NCD));
-    s.add(fak(NAC));
-    s.add(fak(NBD));
-    s.add(-fak(NNNN));
-    return s;
+// Every log factorial is a multiple of 2^-44: 0, a float from 0.69 up (a
+// multiple of 2^-24) or a double from 363 up. Terms whose sizes add up to
+// less than 2^19 are summed exactly as 64-bit multiples of 2^-44, and the
+// sum is rounded once by its conversion to double; larger ones go through
+// ExactSum.
+constexpr double FIXED_UNIT = 0x1p44;
+constexpr double FIXED_SIZE_LIMIT = 0x1p19 * (1.0 - 0x1p-40);  // the plain size sum errs far less
+
+inline std::uint64_t fixed_of(double term) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(term * FIXED_UNIT));
 }
 
-// exp of the margin terms minus the cells' log factorials fa .. fd.
-double table_probability(ExactSum s, double fa, double fb, double fc, double fd) {
-    s.add(-fa);
-    s.add(-fb);
-    s.add(-fc);
-    s.add(-fd);
-    return std::exp(s.value());
+// The margin terms ln NAB! + ln NCD! + ln NAC! + ln NBD! - ln NNNN!, with
+// their sum in multiples of 2^-44 (modulo 2^64) and the sum of their sizes.
+struct Margins {
+    double terms[5];
+    std::uint64_t fixed;
+    double size;
+};
+
+Margins margin_terms() {
+    Margins m{{fak(NAB), fak(NCD), fak(NAC), fak(NBD), -fak(NNNN)}, 0, 0.0};
+    for (double t : m.terms) {
+        m.fixed += fixed_of(t);
+        m.size += std::fabs(t);
+    }
+    return m;
 }
 
-double table_probability(const ExactSum& s, int a, int b, int c, int d) {
-    return table_probability(s, fak(a), fak(b), fak(c), fak(d));
+// exp of the margin terms minus the cells' log factorials fa .. fd (each at
+// least 0), the exponent being their exact sum rounded once.
+double table_probability(const Margins& m, double fa, double fb, double fc, double fd) {
+    if (m.size + fa + fb + fc + fd < FIXED_SIZE_LIMIT) {
+        // Every partial sum is below 2^63 in size: the sum modulo 2^64 is the sum.
+        const std::uint64_t sum = m.fixed - fixed_of(fa) - fixed_of(fb) - fixed_of(fc) - fixed_of(fd);
+        return std::exp(static_cast<double>(static_cast<std::int64_t>(sum)) / FIXED_UNIT);
+    }
+    ExactSum e;
+    for (double t : m.terms) e.add(t);
+    e.add(-fa);
+    e.add(-fb);
+    e.add(-fc);
+    e.add(-fd);
+    return std::exp(e.value());
+}
+
+double table_probability(const Margins& m, int a, int b, int c, int d) {
+    return table_probability(m, fak(a), fak(b), fak(c), fak(d));
 }
 
 // A lower bound of ln(u / 2), u the gap from the positive x to the next double
@@ -152,7 +179,7 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
         *NGP = -1;
         return 1.0;
     }
-    const ExactSum margins = margin_terms();
+    const Margins margins = margin_terms();
     const double p_obs = table_probability(margins, NA, NB, NC, ND);
 
     const int a_min = NAB - NBD > 0 ? NAB - NBD : 0;
