@@ -110,8 +110,8 @@ struct PassTables {
     int IDL1;
     i16 hits[3][10001];          // hits[f][p]: cells equal to 1 among rows 0 .. p - 1
     i16 empty[3][SEQ_MAX / 3 + 2];  // empty[f][k]: cells 0 among the first k codon starts of f
-    i16 stop_rows[3 * SEQ_MAX];  // rows marked as a stop, frame by frame, ascending
-    int stops_from[4];           // frame f's rows are stop_rows[stops_from[f] .. stops_from[f + 1])
+    i16 stop_rows[3][SEQ_MAX];   // rows marked as a stop, ascending: stop_count[f] of them
+    int stop_count[3];
     int zero_total[3];           // Z of the frame
     int stop_total[3];           // S of the frame
 };
@@ -120,8 +120,8 @@ PassTables T;
 // SEARCH_NEAREST_STOP from row p of frame f; *at is a place in the frame's
 // list to start from, moved on for the next row when that lies further on.
 int nearest_stop_from(int f, int p, int* at) {
-    const i16* first = T.stop_rows + T.stops_from[f];
-    const i16* last = T.stop_rows + T.stops_from[f + 1];
+    const i16* first = T.stop_rows[f];
+    const i16* last = first + T.stop_count[f];
     const i16* s = first + *at;
     if (s > first && s[-1] >= p) s = std::lower_bound(first, s, p);
     while (s < last && *s < p) ++s;
@@ -313,33 +313,38 @@ void (*search_regions_step_hook)(int step);
 
 void region_tables_build(int IDL1) {
     T.IDL1 = IDL1;
-    // One walk over the rows for the three frames; row p is a codon start
-    // of the frame whose origin is p mod 3, that is of frame (p + 1) mod 3.
-    int hits[3] = {0, 0, 0}, empty[3] = {0, 0, 0}, stops[3] = {0, 0, 0};
-    int start_frame = 1, codon = 0;
-    for (int p = 0; p < IDL1; ++p) {
+    int hits[3] = {0, 0, 0}, empty[3] = {0, 0, 0}, stops[3] = {0, 0, 0}, listed[3] = {0, 0, 0};
+    int codon = 0;
+    // Row p is a codon start of the frame whose origin is p mod 3, that is
+    // of frame (p + 1) mod 3: the rows are walked three at a time.
+    auto visit = [&](int p, int start_frame) {
+        const u8* row = FRAME_MAP[p];
         for (int f = 0; f < 3; ++f) {
             T.hits[f][p] = static_cast<i16>(hits[f]);
-            hits[f] += FRAME_MAP[p][f] == MAP_HIT;
+            hits[f] += row[f] == MAP_HIT;
+            T.stop_rows[f][listed[f]] = static_cast<i16>(p);
+            listed[f] += row[f] == MAP_STOP;
         }
-        const u8 cell = FRAME_MAP[p][start_frame];
+        const u8 cell = row[start_frame];
         T.empty[start_frame][codon] = static_cast<i16>(empty[start_frame]);
         empty[start_frame] += cell == 0;
         stops[start_frame] += cell > 100;
-        if (start_frame == 0) ++codon;  // frame 0's codon start is the last of the three
-        start_frame = start_frame == 2 ? 0 : start_frame + 1;
+    };
+    int p = 0;
+    for (; p + 2 < IDL1; p += 3, ++codon) {
+        visit(p, 1);
+        visit(p + 1, 2);
+        visit(p + 2, 0);
     }
-    int listed = 0;
+    if (p < IDL1) visit(p, 1);
+    if (p + 1 < IDL1) visit(p + 1, 2);
     for (int f = 0; f < 3; ++f) {
         T.hits[f][IDL1] = static_cast<i16>(hits[f]);
         T.empty[f][codon_starts_below(f, IDL1)] = static_cast<i16>(empty[f]);
         T.zero_total[f] = empty[f];
         T.stop_total[f] = stops[f];
-        T.stops_from[f] = listed;
-        for (int p = 0; p < IDL1; ++p)
-            if (FRAME_MAP[p][f] == MAP_STOP) T.stop_rows[listed++] = static_cast<i16>(p);
+        T.stop_count[f] = listed[f];
     }
-    T.stops_from[3] = listed;
 }
 
 int region_weight_from_tables(int i1, int i2, int f) {
