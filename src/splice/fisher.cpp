@@ -115,7 +115,7 @@ inline std::uint64_t fixed_of(double term) {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(term * FIXED_UNIT));
 }
 
-// The margin terms ln NAB! + ln NCD! + ln NAC! + ln NBD! - ln NNNN!, with
+// The margin terms ln nab! + ln ncd! + ln nac! + ln nbd! - ln all!, with
 // their sum in multiples of 2^-44 (modulo 2^64) and the sum of their sizes.
 struct Margins {
     double terms[5];
@@ -123,8 +123,8 @@ struct Margins {
     double size;
 };
 
-Margins margin_terms() {
-    Margins m{{fak(NAB), fak(NCD), fak(NAC), fak(NBD), -fak(NNNN)}, 0, 0.0};
+Margins margin_terms(int nab, int ncd, int nac, int nbd, int all) {
+    Margins m{{fak(nab), fak(ncd), fak(nac), fak(nbd), -fak(all)}, 0, 0.0};
     for (double t : m.terms) {
         m.fixed += fixed_of(t);
         m.size += std::fabs(t);
@@ -166,7 +166,7 @@ double FAK(int I) {
 }
 
 double FISHP(int NA, int NB, int NC, int ND) {
-    return table_probability(margin_terms(), NA, NB, NC, ND);
+    return table_probability(margin_terms(NAB, NCD, NAC, NBD, NNNN), NA, NB, NC, ND);
 }
 
 double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
@@ -179,7 +179,7 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
         *NGP = -1;
         return 1.0;
     }
-    const Margins margins = margin_terms();
+    const Margins margins = margin_terms(NAB, NCD, NAC, NBD, NNNN);
     const double p_obs = table_probability(margins, NA, NB, NC, ND);
 
     const int a_min = NAB - NBD > 0 ? NAB - NBD : 0;
@@ -252,6 +252,14 @@ bool fisher_surely_below(int NA, int NB, int NC, int ND, double limit) {
     const int tables = a_max - a_min + 1 > 1 ? a_max - a_min + 1 : 1;
     const double observed = fak(nab) + fak(ncd) + fak(nac) + fak(nbd) - fak(all) - fak(NA) - fak(NB) - fak(NC) - fak(ND);
     return std::log(static_cast<double>(tables)) + std::max(observed, -700.0) + 1e-6 < std::log(limit);
+}
+
+bool fisher_surely_above(int NA, int NB, int NC, int ND, double limit) {
+    const int all = NA + NB + NC + ND;
+    if (NA < 0 || NB < 0 || NC < 0 || ND < 0 || all <= 0 || all > 32767) return false;
+    // The observed table is always summed, and the sum only grows.
+    const Margins m = margin_terms(NA + NB, NC + ND, NA + NC, NB + ND, all);
+    return table_probability(m, NA, NB, NC, ND) >= limit;
 }
 
 float FISHER(int N1, int N2, int N3, int N4) {

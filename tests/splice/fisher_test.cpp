@@ -146,12 +146,12 @@ TEST(Fisher, TailSumAddsExactlyTheLiteralTerms) {
     }
 }
 
-// A table judged below a limit is below it: random tables and the matrix
-// weights' shapes, at limits from 2^-26 to 2^-200.
+// A table judged below a limit is below it, one judged above it is not
+// below it: random tables and the matrix weights' shapes.
 TEST(Fisher, SurelyBelowHolds) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> cell(0, 2000);
-    int judged = 0;
+    int judged = 0, judged_above = 0;
     for (int k = 0; k < 4000; ++k) {
         int a = cell(rng), b = cell(rng), c = cell(rng), d = cell(rng);
         if (k % 2 == 0) {
@@ -165,8 +165,15 @@ TEST(Fisher, SurelyBelowHolds) {
                 ++judged;
                 ASSERT_LT(p, limit) << a << ' ' << b << ' ' << c << ' ' << d;
             }
+        for (double limit : {0.0101, 0.2})
+            if (fisher_surely_above(a, b, c, d, limit)) {
+                ++judged_above;
+                ASSERT_GE(p, limit) << a << ' ' << b << ' ' << c << ' ' << d;
+            }
     }
     EXPECT_GT(judged, 1000);
+    EXPECT_GT(judged_above, 100);
+    EXPECT_FALSE(fisher_surely_above(0, 0, 0, 0, 0.0));
     EXPECT_FALSE(fisher_surely_below(0, 0, 0, 0, 2.0));
     EXPECT_FALSE(fisher_surely_below(5, 5, 5, 5, 0.5));
 }
