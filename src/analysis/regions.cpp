@@ -2,7 +2,7 @@
 //
 // The pass answers every candidate from tables built once per pass from
 // the finished frame maps: running counts of hits and of empty codon
-// starts, the nearest stop of every cell, the frame totals of the weight,
+// starts, the stop marks of each frame, the frame totals of the weight,
 // and Fisher results kept by table. The exported functions below keep the
 // literal scans and serve callers outside the pass.
 #include "analysis/regions.h"
@@ -109,8 +109,8 @@ int weight_from_counts(int L, int n, int Z, int S, int IDL1) {
 struct PassTables {
     int IDL1;
     i16 hits[3][10001];          // hits[f][p]: cells equal to 1 among rows 0 .. p - 1
-    i16 empty[3][SEQ_MAX / 3 + 2];  // empty[f][k]: cells 0 among the first k codon starts of f
-    i16 stop_rows[3][SEQ_MAX];   // rows marked as a stop, ascending: stop_count[f] of them
+    i16 empty[3][3335];          // empty[f][k]: cells 0 among the first k codon starts of f
+    i16 stop_rows[3][10000];     // rows marked as a stop, ascending: stop_count[f] of them
     int stop_count[3];
     int zero_total[3];           // Z of the frame
     int stop_total[3];           // S of the frame
