@@ -322,8 +322,7 @@ void region_tables_build(int IDL1) {
         for (int f = 0; f < 3; ++f) {
             T.hits[f][p] = static_cast<i16>(hits[f]);
             hits[f] += row[f] == MAP_HIT;
-            T.stop_rows[f][listed[f]] = static_cast<i16>(p);
-            listed[f] += row[f] == MAP_STOP;
+            if (row[f] == MAP_STOP) T.stop_rows[f][listed[f]++] = static_cast<i16>(p);
         }
         const u8 cell = row[start_frame];
         T.empty[start_frame][codon] = static_cast<i16>(empty[start_frame]);
