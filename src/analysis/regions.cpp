@@ -245,7 +245,7 @@ bool enumerate_candidates(Search kind, float koeff) {
     const int IDL1 = T.IDL1;
     int polls = 0;
     for (int f = 0; f < 3; ++f) {
-        int stop_at = 0;  // the left sites come in ascending order
+        int stop_at = 0, right_from = 0;  // the left sites come in ascending order
         for (int j = 0; j < NSITEL; ++j) {
             // Esc is looked for at the first candidate and every 32nd after it.
             if (polls++ % 32 == 0 && bios::bioskey(1) == KEY_ESC) {
@@ -258,7 +258,11 @@ bool enumerate_candidates(Search kind, float koeff) {
             if (i1 < 1 || i1 > IDL1) continue;
             const int i2max = nearest_stop_from(f, i1 - 1, &stop_at);
             int stopper = 0;
-            int k = static_cast<int>(std::upper_bound(RIGHTKOOR, RIGHTKOOR + NSITER, i1) - RIGHTKOOR);
+            // The first right site past i1, found from the previous left site's.
+            if (right_from > 0 && RIGHTKOOR[right_from - 1] > i1)
+                right_from = static_cast<int>(std::upper_bound(RIGHTKOOR, RIGHTKOOR + right_from, i1) - RIGHTKOOR);
+            while (right_from < NSITER && RIGHTKOOR[right_from] <= i1) ++right_from;
+            int k = right_from;
             while (stopper != STOPPER && k < NSITER) {
                 int i2 = RIGHTKOOR[k++];
                 if (i2 >= i2max) {
