@@ -219,9 +219,29 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
     auto falls_after = [&](int a) {
         return static_cast<long long>(NAB - a) * (NAC - a) <= static_cast<long long>(a + 1) * (NCD - NAC + a + 1);
     };
+    auto plain_at = [&](int a) { return margins_plain - fak(a) - fak(NAB - a) - fak(NAC - a) - fak(NCD - NAC + a); };
+    // The tables between the observed one and the mode are more probable
+    // than it. The true log probabilities are concave in a, so those strictly
+    // inside a stretch are at least the smaller of its two ends; with the
+    // plain sums off by at most 0.0068 each way, ends 0.015 above the observed
+    // one leave every table inside above it too, and the stretch is passed
+    // over. No break can come inside it: before the observed table the sum is
+    // 0, after it the skip bound lies far below the observed probability.
+    int pass_first = to + 1, pass_last = to;
+    if (may_skip && plain_margins) {
+        const int lo = NA > expected ? from : NA + 1, hi = NA > expected ? NA - 1 : to;
+        if (hi - lo >= 2 && std::min(plain_at(lo), plain_at(hi)) > skip_above + 0.015) {
+            pass_first = lo + 1;
+            pass_last = hi - 1;
+        }
+    }
     double sum = 0.0;
     double skip_below = -746.0;
     for (int a = from; a <= to; ++a) {
+        if (a == pass_first) {
+            a = pass_last;
+            continue;
+        }
         const double fa = fak(a), fb = fak(NAB - a), fc = fak(NAC - a), fd = fak(NCD - NAC + a);
         const double plain = margins_plain - fa - fb - fc - fd;
         if (plain + 1e-6 < skip_below) {
