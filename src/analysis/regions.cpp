@@ -104,12 +104,14 @@ int weight_from_counts(int L, int n, int Z, int S, int IDL1) {
     return W < 0 ? 0 : static_cast<int>(W);
 }
 
-// Per-pass tables. The empty counts change only at codon starts and are
-// kept by codon start; the stop marks of each frame are kept as a list.
+// Per-pass tables. The hit and empty counts change only at codon starts and
+// are kept by codon start; the stop marks of each frame are kept as a list.
 struct PassTables {
     int IDL1;
-    i16 hits[3][10001];          // hits[f][p]: cells equal to 1 among rows 0 .. p - 1
+    i16 hits[3][3335];           // hits[f][k]: cells equal to 1 among the first k codon starts of f
     i16 empty[3][3335];          // empty[f][k]: cells 0 among the first k codon starts of f
+    bool hits_by_row_kept;       // a cell off the codon starts is 1: hits counted by row as well
+    i16 hits_by_row[3][10001];   // hits_by_row[f][p]: cells equal to 1 among rows 0 .. p - 1
     i16 stop_rows[3][10000];     // rows marked as a stop, ascending: stop_count[f] of them
     int stop_count[3];
     int zero_total[3];           // Z of the frame
@@ -263,6 +265,7 @@ bool enumerate_candidates(Search kind, float koeff) {
                 right_from = static_cast<int>(std::upper_bound(RIGHTKOOR, RIGHTKOOR + right_from, i1) - RIGHTKOOR);
             while (right_from < NSITER && RIGHTKOOR[right_from] <= i1) ++right_from;
             int k = right_from;
+            const int hits_below_i1 = T.hits[f][codon_starts_below(f, i1 - 1)];
             while (stopper != STOPPER && k < NSITER) {
                 int i2 = RIGHTKOOR[k++];
                 if (i2 >= i2max) {
@@ -272,7 +275,8 @@ bool enumerate_candidates(Search kind, float koeff) {
                 const int length = i2 - i1 + 1;
                 if (length < 20) continue;
                 if (stopper == STOPPER && starter == 1 && length % 3 != 0) continue;
-                const int hits = T.hits[f][i2] - T.hits[f][i1 - 1];
+                const int hits = T.hits_by_row_kept ? T.hits_by_row[f][i2] - T.hits_by_row[f][i1 - 1]
+                                                    : T.hits[f][codon_starts_below(f, i2)] - hits_below_i1;
                 const float density = static_cast<float>(3.0 * hits / length - 0.6);
                 if (density < 0) continue;
 
@@ -319,17 +323,19 @@ void region_tables_build(int IDL1) {
     T.IDL1 = IDL1;
     int hits[3] = {0, 0, 0}, empty[3] = {0, 0, 0}, stops[3] = {0, 0, 0}, listed[3] = {0, 0, 0};
     int codon = 0;
+    bool hit_off_start = false;
     // Row p is a codon start of the frame whose origin is p mod 3, that is
     // of frame (p + 1) mod 3: the rows are walked three at a time.
     auto visit = [&](int p, int start_frame) {
         const u8* row = FRAME_MAP[p];
         for (int f = 0; f < 3; ++f) {
-            T.hits[f][p] = static_cast<i16>(hits[f]);
-            hits[f] += row[f] == MAP_HIT;
             if (row[f] == MAP_STOP) T.stop_rows[f][listed[f]++] = static_cast<i16>(p);
+            if (f != start_frame) hit_off_start |= row[f] == MAP_HIT;
         }
         const u8 cell = row[start_frame];
+        T.hits[start_frame][codon] = static_cast<i16>(hits[start_frame]);
         T.empty[start_frame][codon] = static_cast<i16>(empty[start_frame]);
+        hits[start_frame] += cell == MAP_HIT;
         empty[start_frame] += cell == 0;
         stops[start_frame] += cell > 100;
     };
@@ -342,12 +348,25 @@ void region_tables_build(int IDL1) {
     if (p < IDL1) visit(p, 1);
     if (p + 1 < IDL1) visit(p + 1, 2);
     for (int f = 0; f < 3; ++f) {
-        T.hits[f][IDL1] = static_cast<i16>(hits[f]);
-        T.empty[f][codon_starts_below(f, IDL1)] = static_cast<i16>(empty[f]);
+        const int starts = codon_starts_below(f, IDL1);
+        T.hits[f][starts] = static_cast<i16>(hits[f]);
+        T.empty[f][starts] = static_cast<i16>(empty[f]);
         T.zero_total[f] = empty[f];
         T.stop_total[f] = stops[f];
         T.stop_count[f] = listed[f];
     }
+    // The frame maps mark hits at codon starts only; hits anywhere else are
+    // counted by row.
+    T.hits_by_row_kept = hit_off_start;
+    if (hit_off_start)
+        for (int f = 0; f < 3; ++f) {
+            int count = 0;
+            for (int q = 0; q < IDL1; ++q) {
+                T.hits_by_row[f][q] = static_cast<i16>(count);
+                count += FRAME_MAP[q][f] == MAP_HIT;
+            }
+            T.hits_by_row[f][IDL1] = static_cast<i16>(count);
+        }
 }
 
 int region_weight_from_tables(int i1, int i2, int f) {
