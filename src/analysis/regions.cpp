@@ -2,7 +2,7 @@
 //
 // The pass answers every candidate from tables built once per pass from
 // the finished frame maps: running counts of hits and of empty codon
-// starts, the nearest stop of every cell, the frame totals of the weight,
+// starts, the stop marks of each frame, the frame totals of the weight,
 // and Fisher results kept by table. The exported functions below keep the
 // literal scans and serve callers outside the pass.
 #include "analysis/regions.h"
@@ -38,36 +38,59 @@ inline int frame_origin(int f) { return mod3(f - 1); }
 
 // Fisher results of the weight's tables (n, L - n, E, L - E), kept by
 // (n, L, E): FISHER is a pure function of its cells. The key's 36 bits are
-// mixed by an odd multiplier modulo 2^36, a bijection: the top 15 bits of
-// the product choose the slot and the low 21 bits, stored, tell the keys
-// of a slot apart. Eight bytes a slot keep the memo at 256 KiB; it is
-// cleared by writing once, so that each of its pages faults in once.
+// mixed by an odd multiplier modulo 2^36, a bijection: the top bits of the
+// product choose the slot and the rest, stored, tell the keys of a slot
+// apart. The memo starts at 2^10 slots and doubles while it is a quarter
+// full, up to 2^15 (256 KiB): a short run touches a few of its pages. The
+// slots past the ones in use are never written, so they stay zero (empty).
 struct FisherSlot {
-    u32 tag;  // low 21 bits of the mixed key, plus 1; 0 marks an empty slot
+    u32 tag;  // the mixed key below the slot's bits, plus 1; 0 marks an empty slot
     float value;
 };
-constexpr int FISHER_SLOT_BITS = 15;
-constexpr int FISHER_TAG_BITS = 36 - FISHER_SLOT_BITS;
+constexpr int FISHER_KEY_BITS = 36;
+constexpr int FISHER_SLOT_BITS_FIRST = 10;
+constexpr int FISHER_SLOT_BITS_MOST = 15;
 constexpr int FISHER_COUNT_MAX = 4095;  // counts the 12-bit fields of the key hold
-FisherSlot fisher_memo[1 << FISHER_SLOT_BITS];
-bool fisher_memo_cleared;
+FisherSlot fisher_memo[1 << FISHER_SLOT_BITS_MOST];
+int fisher_slot_bits = FISHER_SLOT_BITS_FIRST;
+int fisher_filled;  // slots in use
+
+// Doubles the slots in place: the entry of slot i moves to 2i or 2i + 1 by
+// the top bit of its tag. Walking down, both are free when it is moved.
+void fisher_memo_grow() {
+    const int tag_bits = FISHER_KEY_BITS - fisher_slot_bits;
+    for (int i = (1 << fisher_slot_bits) - 1; i >= 0; --i) {
+        const FisherSlot entry = fisher_memo[i];
+        if (entry.tag == 0) continue;
+        fisher_memo[i].tag = 0;
+        const u32 rest = entry.tag - 1;
+        const u32 up = rest >> (tag_bits - 1);
+        fisher_memo[2 * i + up] = {(rest & ((u32(1) << (tag_bits - 1)) - 1)) + 1, entry.value};
+    }
+    ++fisher_slot_bits;
+}
 
 float fisher_memoised(int n, int L, int E) {
     if (n < 0 || L < 0 || E < 0 || n > FISHER_COUNT_MAX || L > FISHER_COUNT_MAX || E > FISHER_COUNT_MAX)
         return FISHER(n, L - n, E, L - E);
-    if (!fisher_memo_cleared) {
-        std::memset(fisher_memo, 0, sizeof fisher_memo);
-        fisher_memo_cleared = true;
-    }
     const u64 key = u64(n) | (u64(L) << 12) | (u64(E) << 24);
-    const u64 mixed = (key * 0x9E3779B97F4A7C15ull) & ((u64(1) << 36) - 1);
-    const u32 tag = u32(mixed & ((u64(1) << FISHER_TAG_BITS) - 1)) + 1;
-    FisherSlot& slot = fisher_memo[mixed >> FISHER_TAG_BITS];
-    if (slot.tag != tag) {
+    const u64 mixed = (key * 0x9E3779B97F4A7C15ull) & ((u64(1) << FISHER_KEY_BITS) - 1);
+    for (;;) {
+        const int tag_bits = FISHER_KEY_BITS - fisher_slot_bits;
+        FisherSlot& slot = fisher_memo[mixed >> tag_bits];
+        const u32 tag = u32(mixed & ((u64(1) << tag_bits) - 1)) + 1;
+        if (slot.tag == tag) return slot.value;
+        if (slot.tag == 0) {
+            if (fisher_slot_bits < FISHER_SLOT_BITS_MOST && 4 * (fisher_filled + 1) > (1 << fisher_slot_bits)) {
+                fisher_memo_grow();
+                continue;
+            }
+            ++fisher_filled;
+        }
         slot.tag = tag;
         slot.value = FISHER(n, L - n, E, L - E);
+        return slot.value;
     }
-    return slot.value;
 }
 
 // The weight from the region's counts and its frame's totals.
@@ -81,16 +104,32 @@ int weight_from_counts(int L, int n, int Z, int S, int IDL1) {
     return W < 0 ? 0 : static_cast<int>(W);
 }
 
-// Per-pass tables.
+// Per-pass tables. The hit and empty counts change only at codon starts and
+// are kept by codon start; the stop marks of each frame are kept as a list.
 struct PassTables {
     int IDL1;
-    i16 hits[3][10001];    // hits[f][p]: cells equal to 1 among rows 0 .. p - 1
-    i16 empty[3][10001];   // empty[f][p]: codon starts of f with cell 0 among rows 0 .. p - 1
-    i16 nearest[3][10001]; // SEARCH_NEAREST_STOP from row p
-    int zero_total[3];     // Z of the frame
-    int stop_total[3];     // S of the frame
+    i16 hits[3][3335];           // hits[f][k]: cells equal to 1 among the first k codon starts of f
+    i16 empty[3][3335];          // empty[f][k]: cells 0 among the first k codon starts of f
+    bool hits_by_row_kept;       // a cell off the codon starts is 1: hits counted by row as well
+    i16 hits_by_row[3][10001];   // hits_by_row[f][p]: cells equal to 1 among rows 0 .. p - 1
+    i16 stop_rows[3][10000];     // rows marked as a stop, ascending: stop_count[f] of them
+    int stop_count[3];
+    int zero_total[3];           // Z of the frame
+    int stop_total[3];           // S of the frame
 };
 PassTables T;
+
+// SEARCH_NEAREST_STOP from row p of frame f; *at is a place in the frame's
+// list to start from, moved on for the next row when that lies further on.
+int nearest_stop_from(int f, int p, int* at) {
+    const i16* first = T.stop_rows[f];
+    const i16* last = first + T.stop_count[f];
+    const i16* s = first + *at;
+    if (s > first && s[-1] >= p) s = std::lower_bound(first, s, p);
+    while (s < last && *s < p) ++s;
+    *at = static_cast<int>(s - first);
+    return s < last ? *s + 1 : T.IDL1;
+}
 
 // Envelope of the weighed candidates: a range-maximum tree per frame,
 // pushed into FRAME_FUN once the search ends.
@@ -208,6 +247,7 @@ bool enumerate_candidates(Search kind, float koeff) {
     const int IDL1 = T.IDL1;
     int polls = 0;
     for (int f = 0; f < 3; ++f) {
+        int stop_at = 0, right_from = 0;  // the left sites come in ascending order
         for (int j = 0; j < NSITEL; ++j) {
             // Esc is looked for at the first candidate and every 32nd after it.
             if (polls++ % 32 == 0 && bios::bioskey(1) == KEY_ESC) {
@@ -218,9 +258,14 @@ bool enumerate_candidates(Search kind, float koeff) {
             const int starter = LEFTSTART[j];
             if (starter == 1 && (i1 + 3) % 3 != f) continue;
             if (i1 < 1 || i1 > IDL1) continue;
-            const int i2max = T.nearest[f][i1 - 1];
+            const int i2max = nearest_stop_from(f, i1 - 1, &stop_at);
             int stopper = 0;
-            int k = static_cast<int>(std::upper_bound(RIGHTKOOR, RIGHTKOOR + NSITER, i1) - RIGHTKOOR);
+            // The first right site past i1, found from the previous left site's.
+            if (right_from > 0 && RIGHTKOOR[right_from - 1] > i1)
+                right_from = static_cast<int>(std::upper_bound(RIGHTKOOR, RIGHTKOOR + right_from, i1) - RIGHTKOOR);
+            while (right_from < NSITER && RIGHTKOOR[right_from] <= i1) ++right_from;
+            int k = right_from;
+            const int hits_below_i1 = T.hits[f][codon_starts_below(f, i1 - 1)];
             while (stopper != STOPPER && k < NSITER) {
                 int i2 = RIGHTKOOR[k++];
                 if (i2 >= i2max) {
@@ -230,7 +275,8 @@ bool enumerate_candidates(Search kind, float koeff) {
                 const int length = i2 - i1 + 1;
                 if (length < 20) continue;
                 if (stopper == STOPPER && starter == 1 && length % 3 != 0) continue;
-                const int hits = T.hits[f][i2] - T.hits[f][i1 - 1];
+                const int hits = T.hits_by_row_kept ? T.hits_by_row[f][i2] - T.hits_by_row[f][i1 - 1]
+                                                    : T.hits[f][codon_starts_below(f, i2)] - hits_below_i1;
                 const float density = static_cast<float>(3.0 * hits / length - 0.6);
                 if (density < 0) continue;
 
@@ -242,8 +288,9 @@ bool enumerate_candidates(Search kind, float koeff) {
                 int L = 0, n = 0;
                 const int lo = i1 - 1, hi = i2 - 18;
                 if (hi > lo) {
-                    L = codon_starts_below(f, hi) - codon_starts_below(f, lo);
-                    n = T.empty[f][hi] - T.empty[f][lo];
+                    const int below_hi = codon_starts_below(f, hi), below_lo = codon_starts_below(f, lo);
+                    L = below_hi - below_lo;
+                    n = T.empty[f][below_hi] - T.empty[f][below_lo];
                 }
                 if (n > MOST_EMPTY_STORED) {
                     envelope_raises.push_back(
@@ -274,41 +321,61 @@ void (*search_regions_step_hook)(int step);
 
 void region_tables_build(int IDL1) {
     T.IDL1 = IDL1;
-    // One walk over the rows for the three frames; row p is a codon start
-    // of the frame whose origin is p mod 3, that is of frame (p + 1) mod 3.
-    int hits[3] = {0, 0, 0}, empty[3] = {0, 0, 0}, stops[3] = {0, 0, 0};
-    int start_frame = 1;
-    for (int p = 0; p < IDL1; ++p) {
+    int hits[3] = {0, 0, 0}, empty[3] = {0, 0, 0}, stops[3] = {0, 0, 0}, listed[3] = {0, 0, 0};
+    int codon = 0;
+    bool hit_off_start = false;
+    // Row p is a codon start of the frame whose origin is p mod 3, that is
+    // of frame (p + 1) mod 3: the rows are walked three at a time.
+    auto visit = [&](int p, int start_frame) {
+        const u8* row = FRAME_MAP[p];
         for (int f = 0; f < 3; ++f) {
-            T.hits[f][p] = static_cast<i16>(hits[f]);
-            T.empty[f][p] = static_cast<i16>(empty[f]);
-            hits[f] += FRAME_MAP[p][f] == MAP_HIT;
+            if (row[f] == MAP_STOP) T.stop_rows[f][listed[f]++] = static_cast<i16>(p);
+            if (f != start_frame) hit_off_start |= row[f] == MAP_HIT;
         }
-        const u8 cell = FRAME_MAP[p][start_frame];
+        const u8 cell = row[start_frame];
+        T.hits[start_frame][codon] = static_cast<i16>(hits[start_frame]);
+        T.empty[start_frame][codon] = static_cast<i16>(empty[start_frame]);
+        hits[start_frame] += cell == MAP_HIT;
         empty[start_frame] += cell == 0;
         stops[start_frame] += cell > 100;
-        start_frame = start_frame == 2 ? 0 : start_frame + 1;
+    };
+    int p = 0;
+    for (; p + 2 < IDL1; p += 3, ++codon) {
+        visit(p, 1);
+        visit(p + 1, 2);
+        visit(p + 2, 0);
     }
+    if (p < IDL1) visit(p, 1);
+    if (p + 1 < IDL1) visit(p + 1, 2);
     for (int f = 0; f < 3; ++f) {
-        T.hits[f][IDL1] = static_cast<i16>(hits[f]);
-        T.empty[f][IDL1] = static_cast<i16>(empty[f]);
+        const int starts = codon_starts_below(f, IDL1);
+        T.hits[f][starts] = static_cast<i16>(hits[f]);
+        T.empty[f][starts] = static_cast<i16>(empty[f]);
         T.zero_total[f] = empty[f];
         T.stop_total[f] = stops[f];
-        int next = IDL1;
-        for (int p = IDL1 - 1; p >= 0; --p) {
-            next = FRAME_MAP[p][f] == MAP_STOP ? p + 1 : next;
-            T.nearest[f][p] = static_cast<i16>(next);
-        }
-        T.nearest[f][IDL1] = static_cast<i16>(IDL1);
+        T.stop_count[f] = listed[f];
     }
+    // The frame maps mark hits at codon starts only; hits anywhere else are
+    // counted by row.
+    T.hits_by_row_kept = hit_off_start;
+    if (hit_off_start)
+        for (int f = 0; f < 3; ++f) {
+            int count = 0;
+            for (int q = 0; q < IDL1; ++q) {
+                T.hits_by_row[f][q] = static_cast<i16>(count);
+                count += FRAME_MAP[q][f] == MAP_HIT;
+            }
+            T.hits_by_row[f][IDL1] = static_cast<i16>(count);
+        }
 }
 
 int region_weight_from_tables(int i1, int i2, int f) {
     int L = 0, n = 0;
     const int lo = std::max(i1 - 1, 0), hi = std::min(i2 - 18, T.IDL1);
     if (hi > lo) {
-        L = codon_starts_below(f, hi) - codon_starts_below(f, lo);
-        n = T.empty[f][hi] - T.empty[f][lo];
+        const int below_hi = codon_starts_below(f, hi), below_lo = codon_starts_below(f, lo);
+        L = below_hi - below_lo;
+        n = T.empty[f][below_hi] - T.empty[f][below_lo];
     }
     return weight_from_counts(L, n, T.zero_total[f], T.stop_total[f], T.IDL1);
 }
@@ -316,7 +383,8 @@ int region_weight_from_tables(int i1, int i2, int f) {
 int region_nearest_stop_from_tables(int i1, int f) {
     if (i1 < 1) i1 = 1;
     if (i1 > T.IDL1) return T.IDL1;
-    return T.nearest[f][i1 - 1];
+    int at = 0;
+    return nearest_stop_from(f, i1 - 1, &at);
 }
 
 int SEARCH_NEAREST_STOP(int i1, int n_ramki, int IDL1) {
@@ -387,7 +455,9 @@ namespace {
 
 // The selection sort (for each row the first row of
 // the smallest, or greatest, key among the rest swaps into place), with the
-// minimum kept in a tournament tree so that each step costs log n.
+// minimum kept in a tournament tree so that each step costs log n. The tree
+// has as many leaves as the power of two from nreg up, so a short sort
+// touches little of it.
 constexpr int SORT_LEAVES = 2048;
 int sort_tree[2 * SORT_LEAVES];  // index of the winning row, -1 for none
 int sort_key[SORT_LEAVES];
@@ -399,8 +469,8 @@ inline int better(int a, int b) {
     return a < b ? a : b;
 }
 
-inline void sort_update(int leaf) {
-    for (int t = (leaf + SORT_LEAVES) >> 1; t >= 1; t >>= 1)
+inline void sort_update(int leaves, int leaf) {
+    for (int t = (leaf + leaves) >> 1; t >= 1; t >>= 1)
         sort_tree[t] = better(sort_tree[2 * t], sort_tree[2 * t + 1]);
 }
 
@@ -418,20 +488,22 @@ void RESORT_REGIONS(int nreg, i16 (*reg)[6], int tip) {
         }
         return;
     }
-    for (int i = 0; i < SORT_LEAVES; ++i) {
-        sort_tree[SORT_LEAVES + i] = i < nreg ? i : -1;
+    int leaves = 1;
+    while (leaves < nreg) leaves *= 2;
+    for (int i = 0; i < leaves; ++i) {
+        sort_tree[leaves + i] = i < nreg ? i : -1;
         if (i < nreg) sort_key[i] = ascending ? reg[i][tip] : -reg[i][tip];
     }
-    for (int t = SORT_LEAVES - 1; t >= 1; --t) sort_tree[t] = better(sort_tree[2 * t], sort_tree[2 * t + 1]);
+    for (int t = leaves - 1; t >= 1; --t) sort_tree[t] = better(sort_tree[2 * t], sort_tree[2 * t + 1]);
     for (int i = 0; i < nreg - 1; ++i) {
         const int best = sort_tree[1];
         if (best != i) {
             std::swap_ranges(reg[i], reg[i] + 6, reg[best]);
             sort_key[best] = sort_key[i];
-            sort_update(best);
+            sort_update(leaves, best);
         }
-        sort_tree[SORT_LEAVES + i] = -1;
-        sort_update(i);
+        sort_tree[leaves + i] = -1;
+        sort_update(leaves, i);
     }
 }
 

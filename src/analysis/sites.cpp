@@ -25,7 +25,7 @@ inline void add_right(int position, int kind) {
 inline void tick(int x, int y_top) { bgi::line(x, y_top, x, y_top + 5); }
 
 inline bool is_stop(const char* s) {
-    return s[0] == 'T' && ((s[1] == 'A' && (s[2] == 'A' || s[2] == 'G')) || (s[1] == 'G' && s[2] == 'A'));
+    return (s[0] == 'T') & (((s[1] == 'A') & ((s[2] == 'A') | (s[2] == 'G'))) | ((s[1] == 'G') & (s[2] == 'A')));
 }
 
 }  // namespace
@@ -54,13 +54,18 @@ void FILL_MATRIX_SITES(int xshift, int yshift, float koeff, int IDL1) {
         return wesisk1(window, matrix);
     };
 
+    // The letter tests are combined without branches: one branch a position
+    // decides whether anything is there.
     bgi::setcolor(10);
     for (int i = 0; i < IDL1 - 2; ++i) {
-        if (s[i] == 'A' && s[i + 1] == 'T' && s[i + 2] == 'G') {
+        const bool atg = (s[i] == 'A') & (s[i + 1] == 'T') & (s[i + 2] == 'G');
+        const bool ag = i >= 20 && (s[i - 2] == 'A') & (s[i - 1] == 'G');
+        if (!(atg | ag)) continue;
+        if (atg) {
             add_left(i + 1, 1);
             tick(x_of(i), yshift + 5);
         }
-        if (i >= 20 && s[i - 2] == 'A' && s[i - 1] == 'G' && score(s + i - 20, "accep.mat") == 1) {
+        if (ag && score(s + i - 20, "accep.mat") == 1) {
             add_left(i + 1, 0);
             tick(x_of(i), yshift + 15);
         }
@@ -69,12 +74,14 @@ void FILL_MATRIX_SITES(int xshift, int yshift, float koeff, int IDL1) {
     bgi::setcolor(12);
     loaded = false;
     for (int i = 0; i < IDL1 - 2; ++i) {
-        if (is_stop(s + i)) {
+        const bool stop = is_stop(s + i);
+        const bool gt = i >= 11 && (s[i + 1] == 'G') & ((s[i + 2] == 'T') | (s[i + 2] == 'C'));
+        if (!(stop | gt)) continue;
+        if (stop) {
             add_right(i, 1);
             tick(x_of(i), yshift + 35);
         }
-        if (i >= 11 && s[i + 1] == 'G' && (s[i + 2] == 'T' || s[i + 2] == 'C') &&
-            score(s + i - 11, "donor.mat") == 1) {
+        if (gt && score(s + i - 11, "donor.mat") == 1) {
             add_right(i + 1, 0);
             tick(x_of(i), yshift + 25);
         }

@@ -2,11 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <utility>
 
-float F777[100];
+// ln(k!) as written with six significant digits.
+float F777[100] = {
+    0.0f, 0.693147f, 1.79176f, 3.17805f, 4.78749f, 6.57925f, 8.52516f, 10.6046f,
+    12.8018f, 15.1044f, 17.5023f, 19.9872f, 22.5522f, 25.1912f, 27.8993f, 30.6719f,
+    33.5051f, 36.3954f, 39.3399f, 42.3356f, 45.3801f, 48.4712f, 51.6067f, 54.7847f,
+    58.0036f, 61.2617f, 64.5575f, 67.8897f, 71.257f, 74.6582f, 78.0922f, 81.558f,
+    85.0545f, 88.5808f, 92.1362f, 95.7197f, 99.3306f, 102.968f, 106.632f, 110.321f,
+    114.034f, 117.772f, 121.533f, 125.317f, 129.124f, 132.953f, 136.803f, 140.674f,
+    144.566f, 148.478f, 152.41f, 156.361f, 160.331f, 164.32f, 168.327f, 172.353f,
+    176.396f, 180.456f, 184.534f, 188.628f, 192.739f, 196.866f, 201.009f, 205.168f,
+    209.343f, 213.532f, 217.737f, 221.956f, 226.191f, 230.439f, 234.702f, 238.978f,
+    243.269f, 247.573f, 251.89f, 256.221f, 260.565f, 264.922f, 269.291f, 273.673f,
+    278.068f, 282.474f, 286.893f, 291.324f, 295.767f, 300.221f, 304.687f, 309.164f,
+    313.653f, 318.153f, 322.663f, 327.185f, 331.718f, 336.261f, 340.815f, 345.379f,
+    349.954f, 354.539f, 359.134f, 363.739f
+};
 float fisher2_store[1000];
 int fisher2_ipri = -1;
 i16 NAB, NCD, NAC, NBD, NNNN;
@@ -18,25 +32,12 @@ namespace {
 // not computed yet: ln(I!) is above 0 for every I above 1.
 constexpr int FAK_CACHED = 32768;
 double fak_cache[FAK_CACHED];
-bool fak_ready = false;  // F777 is built
 
 double fak_formula(int I) {
     if (I <= 0) return 0.0;
     if (I <= 100) return F777[I - 1];
     double x = I;
     return x * std::log(x) - x + 0.5 * std::log(6.2831852 * x);
-}
-
-// F777 holds each ln(k!) as written with six significant digits.
-void build_fak() {
-    long double sum = 0.0L;
-    for (int k = 1; k <= 100; ++k) {
-        sum += std::log(static_cast<long double>(k));
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(sum));
-        F777[k - 1] = std::strtof(text, nullptr);
-    }
-    fak_ready = true;
 }
 
 // Exact sum of doubles as a list of non-overlapping partials (Shewchuk),
@@ -88,7 +89,6 @@ struct ExactSum {
 };
 
 [[gnu::noinline]] double fak_compute(int I) {
-    if (!fak_ready) build_fak();
     if (I <= 1) return 0.0;
     if (I >= FAK_CACHED) return fak_formula(I);
     return fak_cache[I] = fak_formula(I);
@@ -103,28 +103,54 @@ inline double fak(int I) {
     return fak_compute(I);
 }
 
-// The margin terms ln NAB! + ln NCD! + ln NAC! + ln NBD! - ln NNNN!.
-ExactSum margin_terms() {
-    ExactSum s;
-    s.add(fak(NAB));
-    s.add(fak(NCD));
-    s.add(fak(NAC));
-    s.add(fak(NBD));
-    s.add(-fak(NNNN));
-    return s;
+// Every log factorial is a multiple of 2^-44: 0, a float from 0.69 up (a
+// multiple of 2^-24) or a double from 363 up. Terms whose sizes add up to
+// less than 2^19 are summed exactly as 64-bit multiples of 2^-44, and the
+// sum is rounded once by its conversion to double; larger ones go through
+// ExactSum.
+constexpr double FIXED_UNIT = 0x1p44;
+constexpr double FIXED_SIZE_LIMIT = 0x1p19 * (1.0 - 0x1p-40);  // the plain size sum errs far less
+
+inline std::uint64_t fixed_of(double term) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(term * FIXED_UNIT));
 }
 
-// exp of the margin terms minus the cells' log factorials fa .. fd.
-double table_probability(ExactSum s, double fa, double fb, double fc, double fd) {
-    s.add(-fa);
-    s.add(-fb);
-    s.add(-fc);
-    s.add(-fd);
-    return std::exp(s.value());
+// The margin terms ln nab! + ln ncd! + ln nac! + ln nbd! - ln all!, with
+// their sum in multiples of 2^-44 (modulo 2^64) and the sum of their sizes.
+struct Margins {
+    double terms[5];
+    std::uint64_t fixed;
+    double size;
+};
+
+Margins margin_terms(int nab, int ncd, int nac, int nbd, int all) {
+    Margins m{{fak(nab), fak(ncd), fak(nac), fak(nbd), -fak(all)}, 0, 0.0};
+    for (double t : m.terms) {
+        m.fixed += fixed_of(t);
+        m.size += std::fabs(t);
+    }
+    return m;
 }
 
-double table_probability(const ExactSum& s, int a, int b, int c, int d) {
-    return table_probability(s, fak(a), fak(b), fak(c), fak(d));
+// exp of the margin terms minus the cells' log factorials fa .. fd (each at
+// least 0), the exponent being their exact sum rounded once.
+double table_probability(const Margins& m, double fa, double fb, double fc, double fd) {
+    if (m.size + fa + fb + fc + fd < FIXED_SIZE_LIMIT) {
+        // Every partial sum is below 2^63 in size: the sum modulo 2^64 is the sum.
+        const std::uint64_t sum = m.fixed - fixed_of(fa) - fixed_of(fb) - fixed_of(fc) - fixed_of(fd);
+        return std::exp(static_cast<double>(static_cast<std::int64_t>(sum)) / FIXED_UNIT);
+    }
+    ExactSum e;
+    for (double t : m.terms) e.add(t);
+    e.add(-fa);
+    e.add(-fb);
+    e.add(-fc);
+    e.add(-fd);
+    return std::exp(e.value());
+}
+
+double table_probability(const Margins& m, int a, int b, int c, int d) {
+    return table_probability(m, fak(a), fak(b), fak(c), fak(d));
 }
 
 // A lower bound of ln(u / 2), u the gap from the positive x to the next double
@@ -140,7 +166,7 @@ double FAK(int I) {
 }
 
 double FISHP(int NA, int NB, int NC, int ND) {
-    return table_probability(margin_terms(), NA, NB, NC, ND);
+    return table_probability(margin_terms(NAB, NCD, NAC, NBD, NNNN), NA, NB, NC, ND);
 }
 
 double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
@@ -153,7 +179,7 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
         *NGP = -1;
         return 1.0;
     }
-    const ExactSum margins = margin_terms();
+    const Margins margins = margin_terms(NAB, NCD, NAC, NBD, NNNN);
     const double p_obs = table_probability(margins, NA, NB, NC, ND);
 
     const int a_min = NAB - NBD > 0 ? NAB - NBD : 0;
@@ -193,9 +219,29 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP) {
     auto falls_after = [&](int a) {
         return static_cast<long long>(NAB - a) * (NAC - a) <= static_cast<long long>(a + 1) * (NCD - NAC + a + 1);
     };
+    auto plain_at = [&](int a) { return margins_plain - fak(a) - fak(NAB - a) - fak(NAC - a) - fak(NCD - NAC + a); };
+    // The tables between the observed one and the mode are more probable
+    // than it. The true log probabilities are concave in a, so those strictly
+    // inside a stretch are at least the smaller of its two ends; with the
+    // plain sums off by at most 0.0068 each way, ends 0.015 above the observed
+    // one leave every table inside above it too, and the stretch is passed
+    // over. No break can come inside it: before the observed table the sum is
+    // 0, after it the skip bound lies far below the observed probability.
+    int pass_first = to + 1, pass_last = to;
+    if (may_skip && plain_margins) {
+        const int lo = NA > expected ? from : NA + 1, hi = NA > expected ? NA - 1 : to;
+        if (hi - lo >= 2 && std::min(plain_at(lo), plain_at(hi)) > skip_above + 0.015) {
+            pass_first = lo + 1;
+            pass_last = hi - 1;
+        }
+    }
     double sum = 0.0;
     double skip_below = -746.0;
     for (int a = from; a <= to; ++a) {
+        if (a == pass_first) {
+            a = pass_last;
+            continue;
+        }
         const double fa = fak(a), fb = fak(NAB - a), fc = fak(NAC - a), fd = fak(NCD - NAC + a);
         const double plain = margins_plain - fa - fb - fc - fd;
         if (plain + 1e-6 < skip_below) {
@@ -226,6 +272,14 @@ bool fisher_surely_below(int NA, int NB, int NC, int ND, double limit) {
     const int tables = a_max - a_min + 1 > 1 ? a_max - a_min + 1 : 1;
     const double observed = fak(nab) + fak(ncd) + fak(nac) + fak(nbd) - fak(all) - fak(NA) - fak(NB) - fak(NC) - fak(ND);
     return std::log(static_cast<double>(tables)) + std::max(observed, -700.0) + 1e-6 < std::log(limit);
+}
+
+bool fisher_surely_above(int NA, int NB, int NC, int ND, double limit) {
+    const int all = NA + NB + NC + ND;
+    if (NA < 0 || NB < 0 || NC < 0 || ND < 0 || all <= 0 || all > 32767) return false;
+    // The observed table is always summed, and the sum only grows.
+    const Margins m = margin_terms(NA + NB, NC + ND, NA + NC, NB + ND, all);
+    return table_probability(m, NA, NB, NC, ND) >= limit;
 }
 
 float FISHER(int N1, int N2, int N3, int N4) {

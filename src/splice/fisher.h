@@ -4,7 +4,7 @@
 #include "types.h"
 
 // ln(k!) for k = 1 ... 100 at index k - 1, six significant digits in single
-// precision; built on first use of FAK.
+// precision.
 extern float F777[100];
 // FISHER2 results by count n (0 ... 999) for the total fisher2_ipri;
 // -1.0 marks an entry not yet computed.
@@ -24,6 +24,9 @@ double FISH(int NA, int NB, int NC, int ND, i16* NGP);
 // True when FISH(NA, NB, NC, ND) is below limit for certain, judged from a
 // bound without the tail sum; false does not tell.
 bool fisher_surely_below(int NA, int NB, int NC, int ND, double limit);
+// True when FISH(NA, NB, NC, ND) is at least limit for certain: the
+// observed table alone reaches it.
+bool fisher_surely_above(int NA, int NB, int NC, int ND, double limit);
 // Hypergeometric probability of one table under the current margins.
 double FISHP(int NA, int NB, int NC, int ND);
 // ln(I!): 0 for I <= 0, F777 up to 100, Stirling's formula above.

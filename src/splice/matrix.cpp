@@ -199,9 +199,12 @@ float weight_fun_2(int i, int j) {
     const int n = spl_mat[i][j] > q ? spl_mat[i][j] : q;
     const float F = static_cast<float>(static_cast<double>(n) / n_all);
     // A p-value below 2^-26 stays below 2^-25 in single precision, and
-    // 1 - P then rounds to 1: such a count needs no tail sum.
+    // 1 - P then rounds to 1; one of 0.0101 or more leaves 1 - P below 0.99,
+    // which makes S 0. Such counts need no tail sum.
     float S = 1.0f;
-    if (!fisher_surely_below(n, n_all - n, q, n_all - q, 0x1p-26)) {
+    if (fisher_surely_above(n, n_all - n, q, n_all - q, 0.0101)) {
+        S = 0.0f;
+    } else if (!fisher_surely_below(n, n_all - n, q, n_all - q, 0x1p-26)) {
         S = static_cast<float>(1.0 - FISHER2(n, n_all));
         if (S < 0.99) S = 0.0f;
     }

@@ -288,6 +288,31 @@ TEST(Pass, EnvelopeAsStepByStep) {
     }
 }
 
+// Frame maps mark hits at codon starts only, and the search counts them by
+// codon start; hits marked on other rows are still counted by row.
+TEST(Pass, EnvelopeWithHitsOffCodonStarts) {
+    const std::string seq = fixture_letters().substr(0, 4000);
+    const int IDL1 = static_cast<int>(seq.size());
+    Dictionary dict;
+    dict.fill_random(91, 30);
+    for (double from : {0.1, 0.5}) add_hexamers(dict, seq, int(from * IDL1), int((from + 0.1) * IDL1));
+    Env env(dict);
+    env.put_sequence(seq);
+    const float koeff = pass_prepare(IDL1);
+    pass_frame_maps(IDL1, koeff);
+    for (int p = 0; p < IDL1; p += 7)  // row p is a codon start of frame (p + 1) mod 3 only
+        if (FRAME_MAP[p][p % 3] == MAP_NONE) FRAME_MAP[p][p % 3] = MAP_HIT;
+    pass_sites(IDL1, koeff);
+    ASSERT_TRUE(pass_big_regions(IDL1, koeff));
+    const std::vector<i16> fast(&FRAME_FUN[0][0], &FRAME_FUN[0][0] + 3 * IDL1);
+    const std::vector<i16> fast_regions(&BIG_REGIONS_STORAGE[0][0], &BIG_REGIONS_STORAGE[0][0] + 6 * BIG_N_STORED);
+    literal_envelope_on_maps(IDL1);
+    EXPECT_TRUE(fast == std::vector<i16>(&FRAME_FUN[0][0], &FRAME_FUN[0][0] + 3 * IDL1));
+    EXPECT_TRUE(fast_regions ==
+                std::vector<i16>(&BIG_REGIONS_STORAGE[0][0], &BIG_REGIONS_STORAGE[0][0] + 6 * BIG_N_STORED));
+    EXPECT_GT(BIG_N_STORED, 0);
+}
+
 TEST(Pass, SameAsStepByStep) {
     // Real sequence, U for T in part of it, bank CDS rows, dictionaries of
     // several densities; the reference runs every step literally.

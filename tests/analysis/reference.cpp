@@ -156,6 +156,12 @@ void literal_envelope(int IDL1) {
     if (IDL1 >= 1) literal_big_search(IDL1, static_cast<float>(560.0 / IDL1));
 }
 
+void literal_envelope_on_maps(int IDL1) {
+    std::memset(FRAME_FUN, 0, 6 * IDL1);
+    BIG_N_STORED = 0;
+    literal_search(true, static_cast<float>(560.0 / IDL1), IDL1);
+}
+
 void literal_pass(int IDL1) {
     if (IDL1 < 1) return;
     const float koeff = static_cast<float>(560.0 / IDL1);

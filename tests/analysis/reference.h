@@ -10,5 +10,7 @@ void literal_pass(int IDL1);
 // The steps up to the big-region search: FRAME_FUN then holds the envelope
 // of the weighed candidates.
 void literal_envelope(int IDL1);
+// The big-region search alone on the frame maps and sites as they are.
+void literal_envelope_on_maps(int IDL1);
 
 }  // namespace analysis_test

@@ -56,6 +56,37 @@ TEST(Fisher, EqualTablesExactlyEqual) {
     }
 }
 
+// The log probability of a table is its nine log-factorial terms summed
+// exactly and rounded once. The terms are multiples of 2^-44 below 2^19, so
+// a 113-bit sum holds them exactly: random tables and the region search's
+// and the matrices' shapes, near the sizes where the exact sum changes hands.
+#ifdef __SIZEOF_FLOAT128__
+TEST(Fisher, TableExponentIsTheRoundedExactSum) {
+    for (int I = 0; I <= 40000; ++I) ASSERT_EQ(std::floor(FAK(I) * 0x1p44), FAK(I) * 0x1p44) << I;
+    std::mt19937 rng(2024);
+    for (int k = 0; k < 20000; ++k) {
+        const int top = k % 4 == 0 ? 20 : k % 4 == 1 ? 300 : k % 4 == 2 ? 3000 : 8000;
+        std::uniform_int_distribution<int> cell(0, top);
+        int a = cell(rng), b = cell(rng), c = cell(rng), d = cell(rng);
+        if (k % 3 == 0) {
+            const int L = 1 + cell(rng), n = cell(rng) % (L + 1), E = cell(rng) % (L + 1);
+            a = n, b = L - n, c = E, d = L - E;
+        } else if (k % 3 == 1) {
+            const int all = 1 + cell(rng), q = all / 4, n = q + cell(rng) % (all - q + 1);
+            a = n, b = all - n, c = q, d = all - q;
+        }
+        if (a + b + c + d == 0) continue;
+        i16 side;
+        FISH(a, b, c, d, &side);  // sets the margins
+        const double terms[9] = {FAK(a + b), FAK(c + d), FAK(a + c), FAK(b + d), -FAK(a + b + c + d),
+                                 -FAK(a),    -FAK(b),    -FAK(c),    -FAK(d)};
+        __float128 exact = 0;
+        for (double t : terms) exact += t;
+        ASSERT_EQ(FISHP(a, b, c, d), std::exp(static_cast<double>(exact))) << a << ' ' << b << ' ' << c << ' ' << d;
+    }
+}
+#endif
+
 // The tail sum equals the literal one, every table of the summed side
 // computed and compared with the observed one, to the last bit: over small
 // tables, the region search's shapes (n, L - n, E, L - E) and large margins.
@@ -115,12 +146,12 @@ TEST(Fisher, TailSumAddsExactlyTheLiteralTerms) {
     }
 }
 
-// A table judged below a limit is below it: random tables and the matrix
-// weights' shapes, at limits from 2^-26 to 2^-200.
+// A table judged below a limit is below it, one judged above it is not
+// below it: random tables and the matrix weights' shapes.
 TEST(Fisher, SurelyBelowHolds) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> cell(0, 2000);
-    int judged = 0;
+    int judged = 0, judged_above = 0;
     for (int k = 0; k < 4000; ++k) {
         int a = cell(rng), b = cell(rng), c = cell(rng), d = cell(rng);
         if (k % 2 == 0) {
@@ -134,8 +165,15 @@ TEST(Fisher, SurelyBelowHolds) {
                 ++judged;
                 ASSERT_LT(p, limit) << a << ' ' << b << ' ' << c << ' ' << d;
             }
+        for (double limit : {0.0101, 0.2})
+            if (fisher_surely_above(a, b, c, d, limit)) {
+                ++judged_above;
+                ASSERT_GE(p, limit) << a << ' ' << b << ' ' << c << ' ' << d;
+            }
     }
     EXPECT_GT(judged, 1000);
+    EXPECT_GT(judged_above, 100);
+    EXPECT_FALSE(fisher_surely_above(0, 0, 0, 0, 0.0));
     EXPECT_FALSE(fisher_surely_below(0, 0, 0, 0, 2.0));
     EXPECT_FALSE(fisher_surely_below(5, 5, 5, 5, 0.5));
 }
