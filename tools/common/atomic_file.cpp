@@ -34,7 +34,11 @@ std::string reason(int err) { return std::strerror(err); }
 // costs a run a quarter of a millisecond and promises no more than this
 // file does (see atomic_file.h). Where no swap can be made, a rename.
 bool replace(const std::string& temp, const std::string& target) {
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    // Only a regular file is swapped: rename refuses what it must refuse
+    // (a folder in the target's place), and a link is replaced, not followed.
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
         unlink(temp.c_str());
         return true;
     }
