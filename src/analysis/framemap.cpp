@@ -142,26 +142,26 @@ struct PreparedPasses {
 };
 PreparedPasses prepared_passes;
 
-void read_prepared_windows(void* data, u32* const lists[2], int counts[2]) {
+int read_prepared_windows(void* data, int list, u32* hexamers) {
     PreparedPasses& p = *static_cast<PreparedPasses*>(data);
-    std::replace(p.letters[0], p.letters[0] + p.length, 'U', 'T');
-    if (p.texts == 2) {
+    if (list >= p.texts) return 0;
+    if (list == 0) {
+        std::replace(p.letters[0], p.letters[0] + p.length, 'U', 'T');
+    } else {
         std::memcpy(p.letters[1], p.letters[0], p.length);
         MAKE_COMPLEMENT(p.letters[1], p.length);
     }
-    for (int k = 0; k < p.texts; ++k) {
-        counts[k] = p.tests[k] = read_windows(p.letters[k], p.length, p.classes[k], p.runs[k], lists[k]);
-        p.hexamers[k] = lists[k];
-    }
+    p.hexamers[list] = hexamers;
+    return p.tests[list] = read_windows(p.letters[list], p.length, p.classes[list], p.runs[list], hexamers);
 }
 
 // Which prepared text the IDL1 letters of POS1 are (their windows read on
 // the background thread), or -1.
 int prepared_text(int IDL1) {
     const PreparedPasses& p = prepared_passes;
-    if (p.length != IDL1 || !st_prepared_written()) return -1;
+    if (p.length != IDL1) return -1;
     for (int k = 0; k < p.texts; ++k)
-        if (std::memcmp(p.letters[k], POS1, IDL1) == 0) return k;
+        if (st_prepared_written(k) && std::memcmp(p.letters[k], POS1, IDL1) == 0) return k;
     return -1;
 }
 

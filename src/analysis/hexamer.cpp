@@ -428,21 +428,22 @@ void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool 
     }
 }
 
-// Tests shared with the background thread: the lists of one or two later
-// calls of st_answer_tests (the two strands of a sequence), which the thread
-// writes, then in chunks that either side claims and answers, so that they
-// split a list between them; a chunk's answers are the same whoever answers
-// it. The thread works through the first list from its end and then through
-// the second from its start, while the pass claims chunks from the start of
-// the list it asks for. The dictionary stays as it is meanwhile (a reload
-// waits for the thread), and a list is taken once.
+// Tests shared with the background thread: the lists of two later calls of
+// st_answer_tests (the two strands of a sequence), which the thread writes,
+// then in chunks that either side claims and answers, so that they split a
+// list between them; a chunk's answers are the same whoever answers it. The
+// thread works through the first list from its end and then through the
+// second from its start, while the pass claims chunks from the start of the
+// list it asks for. The dictionary stays as it is meanwhile (a reload waits
+// for the thread), and a list is taken once.
 constexpr int SHARED_LISTS = 2;
 constexpr int LIST_MAX = PREPARED_TESTS_MAX;
 constexpr int CHUNK = 256;
 constexpr int LIST_CHUNKS = (LIST_MAX + CHUNK - 1) / CHUNK;
 enum : u8 { CHUNK_FREE, CHUNK_PASS, CHUNK_THREAD };  // who claimed a chunk
 struct SharedList {
-    bool live;  // written, not yet taken
+    std::atomic<bool> written;  // the thread has written the list
+    bool live;                  // written, not yet taken
     int count;
     u32 hexamers[LIST_MAX];
     HexamerAnswer answers[LIST_MAX];
@@ -455,8 +456,6 @@ struct SharedTests {
     bool tables;   // the neighbour tables were built when the tests were prepared
     FillTests fill;
     void* fill_data;
-    std::atomic<bool> filled;  // the lists are written
-    int lists;                       // lists written
     SharedList list[SHARED_LISTS];
 };
 SharedTests shared;
@@ -477,36 +476,30 @@ bool claim_and_answer(SharedList& l, int c, u8 who, bool tables) {
     return true;
 }
 
-void fill_lists(SharedTests& t) {
-    u32* const buffers[SHARED_LISTS] = {t.list[0].hexamers, t.list[1].hexamers};
-    int counts[SHARED_LISTS] = {0, 0};
-    t.fill(t.fill_data, buffers, counts);
-    t.lists = 0;
-    for (int k = 0; k < SHARED_LISTS; ++k) {
-        if (counts[k] <= 0 || counts[k] > LIST_MAX) break;
-        SharedList& l = t.list[k];
-        l.live = true;
-        l.count = counts[k];
-        for (int c = 0; c < chunks_of(l); ++c) {
-            l.claimed[c].store(CHUNK_FREE, std::memory_order_relaxed);
-            l.done[c].store(false, std::memory_order_relaxed);
-        }
-        t.lists = k + 1;
+void write_list(SharedTests& t, int k) {
+    SharedList& l = t.list[k];
+    const int count = t.fill(t.fill_data, k, l.hexamers);
+    l.count = count > 0 && count <= LIST_MAX ? count : 0;
+    l.live = l.count > 0;
+    for (int c = 0; c < chunks_of(l); ++c) {
+        l.claimed[c].store(CHUNK_FREE, std::memory_order_relaxed);
+        l.done[c].store(false, std::memory_order_relaxed);
     }
-    t.filled.store(true, std::memory_order_release);
-    t.filled.notify_all();
+    l.written.store(true, std::memory_order_release);
+    l.written.notify_all();
 }
 
+// The first list is written and answered from its end until the pass's
+// claims are met, and only then the second, which the pass wants later.
 void answer_shared(void* data) {
     SharedTests& t = *static_cast<SharedTests*>(data);
-    fill_lists(t);
-    if (t.lists == 0) return;
-    // The first list from its end, until the pass's claims are met.
+    write_list(t, 0);
     SharedList& first = t.list[0];
     for (int c = chunks_of(first) - 1; c >= 0; --c)
         if (!claim_and_answer(first, c, CHUNK_THREAD, t.tables) && first.claimed[c] == CHUNK_PASS) break;
-    for (int k = 1; k < t.lists; ++k)
-        for (int c = 0; c < chunks_of(t.list[k]); ++c) claim_and_answer(t.list[k], c, CHUNK_THREAD, t.tables);
+    write_list(t, 1);
+    SharedList& second = t.list[1];
+    for (int c = 0; c < chunks_of(second); ++c) claim_and_answer(second, c, CHUNK_THREAD, t.tables);
 }
 
 // Waits for the background thread and drops what it prepared: the
@@ -531,9 +524,8 @@ const HexamerAnswer* take_prepared(const u32* hexamers, int count) {
         shared.pending = false;
         return nullptr;
     }
-    shared.filled.wait(false, std::memory_order_acquire);
-    for (int k = 0; k < shared.lists; ++k) {
-        SharedList& l = shared.list[k];
+    for (SharedList& l : shared.list) {
+        l.written.wait(false, std::memory_order_acquire);
         if (!l.live || l.count != count || std::memcmp(l.hexamers, hexamers, sizeof hexamers[0] * count) != 0)
             continue;
         l.live = false;
@@ -580,8 +572,7 @@ void st_prepare_answers(FillTests fill, void* data) {
     drop_shared();
     shared.fill = fill;
     shared.fill_data = data;
-    shared.filled.store(false, std::memory_order_relaxed);
-    shared.lists = 0;
+    for (SharedList& l : shared.list) l.written.store(false, std::memory_order_relaxed);
     shared.tables = st_neighbours_built;
     shared.pending = true;
     background.start(answer_shared, &shared);
@@ -589,10 +580,11 @@ void st_prepare_answers(FillTests fill, void* data) {
 
 void st_drop_prepared() { drop_shared(); }
 
-bool st_prepared_written() {
-    if (shared.filled.load(std::memory_order_acquire)) return true;
+bool st_prepared_written(int list) {
+    std::atomic<bool>& written = shared.list[list].written;
+    if (written.load(std::memory_order_acquire)) return true;
     if (!shared.pending || !background.running_here()) return false;
-    shared.filled.wait(false, std::memory_order_acquire);
+    written.wait(false, std::memory_order_acquire);
     return true;
 }
 

@@ -53,23 +53,23 @@ const HexamerAnswer* st_answer_tests(const u32* hexamers, int count, HexamerAnsw
 void st_replay_tests(const u32* hexamers, const HexamerAnswer* answers, int count);
 
 // Starts answering on a background thread the tests of the next two calls
-// of st_answer_tests. The thread first calls fill(data, lists, counts), which
-// writes the hexamers of the two lists (at most PREPARED_TESTS_MAX each; a
-// count of 0 for none). The call asking for the first list on the same
-// dictionary then shares it with the thread, and the call asking for the
-// second finds its answers ready or shares what is left. A later
-// st_prepare_answers or a change of dictionary drops them.
+// of st_answer_tests. The thread writes each list with fill(data, list,
+// hexamers) (list 0, then 1), which returns how many hexamers it wrote (at
+// most PREPARED_TESTS_MAX; 0 for none). The call asking for the first list
+// on the same dictionary then shares it with the thread, and the call
+// asking for the second finds its answers ready or shares what is left. A
+// later st_prepare_answers or a change of dictionary drops them.
 constexpr int PREPARED_TESTS_MAX = 10000;
-using FillTests = void (*)(void* data, u32* const lists[2], int counts[2]);
+using FillTests = int (*)(void* data, int list, u32* hexamers);
 void st_prepare_answers(FillTests fill, void* data);
 
 // Waits until the background thread is done with what st_prepare_answers
 // gave it, and drops it: its data may change.
 void st_drop_prepared();
 
-// Whether fill of the last st_prepare_answers has run (waiting for it if
-// it may still run), so that what it wrote may be read.
-bool st_prepared_written();
+// Whether fill of the last st_prepare_answers has written `list` (waiting
+// for it if it may still), so that what it wrote for it may be read.
+bool st_prepared_written(int list);
 
 // Maps the dictionary FRR now and has the background thread bring its pages in
 // while the caller goes on.

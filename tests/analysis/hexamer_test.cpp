@@ -329,12 +329,10 @@ TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
     } lists{{&first, &second}};
     auto prepare = [&] {
         st_prepare_answers(
-            [](void* data, u32* const buffers[2], int counts[2]) {
-                for (int k = 0; k < 2; ++k) {
-                    const std::vector<u32>& l = *static_cast<Lists*>(data)->list[k];
-                    std::copy(l.begin(), l.end(), buffers[k]);
-                    counts[k] = static_cast<int>(l.size());
-                }
+            [](void* data, int list, u32* hexamers) {
+                const std::vector<u32>& l = *static_cast<Lists*>(data)->list[list];
+                std::copy(l.begin(), l.end(), hexamers);
+                return static_cast<int>(l.size());
             },
             &lists);
     };
