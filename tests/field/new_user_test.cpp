@@ -2,6 +2,7 @@
 // translates, warnings for inputs it would analyse only in part, standard
 // input, genes found twice where tiles meet, and the overview picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -216,6 +217,20 @@ TEST(NewUser, StandardInputAndPipes) {
         EXPECT_EQ(results_of(command), want);
         EXPECT_EQ(results_of("--jobs 2 " + command + " svf.seq"), results_of("--jobs 2 " + name + " svf.seq"));
     }
+    // A named pipe, at one job and at two: the bytes it gave are analysed.
+    fs::copy_file(d / "svf.seq", d / "fifo");
+    const std::string want = results_of("fifo");
+    fs::remove(d / "fifo");
+    ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0600), 0);
+    for (const std::string jobs : {"1", "2"}) {
+        fs::remove(d / "out.res");
+        // A tool that opened the pipe again would wait for a writer: the timeout ends it.
+        Result r = run("/bin/bash", {"-c", "timeout 60 " + batch + " --data data --out out.res --jobs " + jobs +
+                                               " fifo & cat svf.seq > fifo; wait $!"}, d.path, {});
+        EXPECT_EQ(r.status, 0) << jobs << "\n" << r.err;
+        EXPECT_EQ(read_file(d / "out.res"), want) << jobs;
+    }
+    fs::remove(d / "fifo");
     // Records and windows from a pipe: the GFF3 is that of the file.
     fs::remove(d / "stdin");
     Result piped = run("/bin/bash", {"-c", batch + " --data data --out p.res --records --gff3 p.gff3 <(cat svf.seq)"},

@@ -487,6 +487,7 @@ int stream_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inp
             return BATCH_USAGE_ERROR;
         }
         std::string().swap(file.held);
+        file.regular = true;  // read where it now is
     }
     if (!records_mode(opt)) {
         for (BatchInput& file : inputs->files) {

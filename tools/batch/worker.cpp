@@ -166,10 +166,12 @@ private:
             progress_line(index + 1, 0);
             progress_shown_ = true;
         }
-        if (!input.host.empty()) {
-            dos::map_file(INPUT_PATH, input.host.string());
-        } else if (!input.regular) {
+        // A named pipe's bytes are held: opening it again would wait for
+        // another writer.
+        if (!input.regular) {
             dos::hold_file(INPUT_PATH, input.held);
+        } else if (!input.host.empty()) {
+            dos::map_file(INPUT_PATH, input.host.string());
         } else {
             dos::hold_file(INPUT_PATH, sequence_file_text(input.name, input.letters));
         }
