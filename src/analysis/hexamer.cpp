@@ -46,7 +46,6 @@ long st_reads;
 // in order. A count then reads four entries and its own 32-byte group
 // instead of about 55 scattered cache lines, and reads the head bits only
 // when it passes 36.
-using u64 = unsigned long long;
 constexpr int NEIGHBOUR_POSITIONS = 4;  // the first four codes; the last two share a 32-byte group
 constexpr int NEIGHBOUR_SHIFTS[NEIGHBOUR_POSITIONS] = {20, 16, 12, 8};
 constexpr long NEIGHBOUR_TABLES_AFTER = 16384;  // counts before the tables are built
@@ -600,14 +599,12 @@ void st_replay_tests(const u32* hexamers, const HexamerAnswer* answers, int coun
     if (count <= 0) return;
     build_masks();
     ensure_loaded();
-    int c1 = st_PS[0], c2 = st_PS[1];
-    long reads = 0;
+    Moves moves{st_PS[0], st_PS[1], 0};
     for (int k = 0; k < count; ++k) {
-        const int h1 = static_cast<int>(hexamers[k] >> 20), h2 = static_cast<int>((hexamers[k] >> 16) & 15);
-        if (c1 != h1 || c2 != h2) c1 = h1, c2 = h2, ++reads;
-        if (answers[k].reads) c1 = answers[k].c1, c2 = answers[k].c2, reads += answers[k].reads;
+        moves.touch(static_cast<int>(hexamers[k] >> 20), static_cast<int>((hexamers[k] >> 16) & 15));
+        if (answers[k].reads) moves.jump(answers[k].c1, answers[k].c2, answers[k].reads);
     }
-    jump_block(c1, c2, reads);
+    jump_block(moves.c1, moves.c2, moves.reads);
 }
 
 long st_block_reads() { return st_reads; }

@@ -25,7 +25,6 @@
 
 namespace {
 
-using u64 = std::uint64_t;
 using bios::KEY_ESC;
 constexpr int STOPPER = 777;
 constexpr float BIG_THRESHOLD = 27000.0f;
