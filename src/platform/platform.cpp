@@ -200,6 +200,8 @@ void wait_input() {
             return;
         }
     }
+    // The Esc of a stop that came just now answers this wait already.
+    if (internal::keyboard_count() > 0) return;
     // No one at the keyboard: Esc, until the program has had enough of it.
     if (++s.exhausted_waits > kExhaustedWaitLimit) {
         std::fflush(stdout);

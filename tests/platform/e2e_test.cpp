@@ -175,6 +175,24 @@ TEST(EndToEnd, ATerminationSignalEndsTheHeadlessProgramThroughItsWaits) {
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
+// A signal that comes between a wait's look at the keyboard and its wait
+// leaves one Esc for that wait only: a second would stop the next pass.
+TEST(EndToEnd, ASignalJustBeforeAWaitTypesOneEsc) {
+    auto run = [] {
+        setenv("ORVELLACITE_DISPLAY", "headless", 1);
+        setenv("ORVELLACITE_KEYS", "text:ab", 1);
+        platform::init();
+        if (bios::bioskey(0) != 0x1E61) std::exit(1);
+        std::raise(SIGTERM);
+        platform::wait_input();
+        if (bios::bioskey(0) != bios::KEY_ESC) std::exit(2);
+        if (bios::bioskey(1) != 0) std::exit(3);  // nothing left for a pass to stop at
+        if (bios::bioskey(0) != bios::KEY_ESC) std::exit(4);  // the next wait has its own
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
 TEST(EndToEnd, SettingsThatAreNotValidEndTheProgramWithExitCode2) {
     struct Case {
         const char* name;
