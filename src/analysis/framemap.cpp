@@ -128,12 +128,13 @@ int read_windows(const char* letters, int IDL1, i8* classes, u8* runs, u32* hexa
 static_assert(SEQ_MAX - WINDOW <= PREPARED_TESTS_MAX, "a pass's tests fit the prepared lists");
 
 // The windows of the passes prepared on the background thread: the
-// sequence's letters as the passes read them (U as T), then its reverse
-// complement, each with its codon classes, sense runs and hexamers (the
-// hexamers in the lists the thread answers).
+// sequence's letters as given, then as the passes read them (U as T), and
+// its reverse complement, each with its codon classes, sense runs and
+// hexamers (the hexamers in the lists the thread answers).
 struct PreparedPasses {
     int length;
     int texts;
+    char given[SEQ_MAX];
     char letters[2][SEQ_MAX];
     i8 classes[2][10000];
     u8 runs[2][10000 + 3];
@@ -146,7 +147,7 @@ int read_prepared_windows(void* data, int list, u32* hexamers) {
     PreparedPasses& p = *static_cast<PreparedPasses*>(data);
     if (list >= p.texts) return 0;
     if (list == 0) {
-        std::replace(p.letters[0], p.letters[0] + p.length, 'U', 'T');
+        std::replace_copy(p.given, p.given + p.length, p.letters[0], 'U', 'T');
     } else {
         std::memcpy(p.letters[1], p.letters[0], p.length);
         MAKE_COMPLEMENT(p.letters[1], p.length);
@@ -272,10 +273,14 @@ void prepare_frame_maps(const char* letters, int length, bool both_strands) {
     const int IDL1 = length > SEQ_MAX ? SEQ_MAX : length;
     if (IDL1 - WINDOW <= 0) return;
     build_codon_groups();  // before the thread reads them
-    st_drop_prepared();
     PreparedPasses& p = prepared_passes;
+    const int texts = both_strands ? 2 : 1;
+    // The same letters read ahead: their tests are under way already.
+    if (st_prepared_untaken() && p.length == IDL1 && p.texts == texts && std::memcmp(p.given, letters, IDL1) == 0)
+        return;
+    st_drop_prepared();
     p.length = IDL1;
-    p.texts = both_strands ? 2 : 1;
-    std::memcpy(p.letters[0], letters, IDL1);
+    p.texts = texts;
+    std::memcpy(p.given, letters, IDL1);
     st_prepare_answers(read_prepared_windows, &p);
 }

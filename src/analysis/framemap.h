@@ -15,5 +15,6 @@ void BUILD_MAPS(int xshift, int yshift, float koeff, int IDL1);
 // pass over these `length` letters of POS1 and, with both_strands, of the
 // pass after it over their reverse complement (the direct and the inverted
 // strand): the first pass shares its tests with that thread, the second
-// finds them answered.
+// finds them answered. The same letters again, before any pass took its
+// tests, keep what is under way.
 void prepare_frame_maps(const char* letters, int length, bool both_strands);

@@ -452,6 +452,7 @@ struct SharedList {
 };
 struct SharedTests {
     bool pending;  // prepared and not yet dropped
+    bool untaken;  // no list taken since they were prepared
     bool tables;   // the neighbour tables were built when the tests were prepared
     FillTests fill;
     void* fill_data;
@@ -528,6 +529,7 @@ const HexamerAnswer* take_prepared(const u32* hexamers, int count) {
         if (!l.live || l.count != count || std::memcmp(l.hexamers, hexamers, sizeof hexamers[0] * count) != 0)
             continue;
         l.live = false;
+        shared.untaken = false;
         // The chunks no one has claimed, then the thread's.
         for (int c = 0; c < chunks_of(l); ++c) claim_and_answer(l, c, CHUNK_PASS, shared.tables);
         long misses = 0;
@@ -574,10 +576,13 @@ void st_prepare_answers(FillTests fill, void* data) {
     for (SharedList& l : shared.list) l.written.store(false, std::memory_order_relaxed);
     shared.tables = st_neighbours_built;
     shared.pending = true;
+    shared.untaken = true;
     background.start(answer_shared, &shared);
 }
 
 void st_drop_prepared() { drop_shared(); }
+
+bool st_prepared_untaken() { return shared.pending && shared.untaken && background.running_here(); }
 
 bool st_prepared_written(int list) {
     std::atomic<bool>& written = shared.list[list].written;

@@ -67,6 +67,10 @@ void st_prepare_answers(FillTests fill, void* data);
 // gave it, and drops it: its data may change.
 void st_drop_prepared();
 
+// True while the tests of the last st_prepare_answers are prepared and no
+// st_answer_tests has taken any of them yet.
+bool st_prepared_untaken();
+
 // Whether fill of the last st_prepare_answers has written `list` (waiting
 // for it if it may still), so that what it wrote for it may be read.
 bool st_prepared_written(int list);

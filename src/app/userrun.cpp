@@ -51,6 +51,11 @@ void wait_for_esc() {
     }
 }
 
+void read_sequence_ahead(const char* path, bool both_strands) {
+    const int length = READ_ONE_NUCL_SEQ(path, SEQNAME, POS1, 9999, &FRAME_MAP[0][0]);
+    if (length > 0) prepare_frame_maps(POS1, length, both_strands);
+}
+
 int run_user_sequence(const char* path, const char* name, const UserRunHooks& hooks) {
     FREAD = dos::fopen(path, "r");
     if (!FREAD) return 0;

@@ -35,6 +35,12 @@ struct UserRunHooks {
 // Reads keys until Esc; every other key is read and ignored.
 void wait_for_esc();
 
+// Reads the file `path` (a DOS path) as run_user_sequence reads it and has
+// the dictionary tests of its passes start on the background thread, so
+// that they go on while the caller makes ready for the run. Nothing is
+// shown or written. Needs FRR.
+void read_sequence_ahead(const char* path, bool both_strands);
+
 // Runs the file `path` (a DOS path), naming it `name` in the headings and the
 // results file. Returns 0 without doing anything when the file does not open,
 // else 1. Needs start_up's FRR and FWRITE.

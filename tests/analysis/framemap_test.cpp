@@ -152,30 +152,49 @@ TEST(FrameMaps, SameMapAndPixelsAsWindowByWindow) {
 TEST(FrameMaps, TestsPreparedForBothStrandsAreTheirPasses) {
     // The passes over a sequence (with U, N and lower-case letters) and over
     // its reverse complement take the answers prepared for them, and write
-    // and draw what they write and draw without them.
+    // and draw what they write and draw without them. The same letters
+    // prepared again (read ahead, then read for the run) keep the tests
+    // under way; other letters prepared before are replaced.
     std::string seq = fixture_letters().substr(0, 6000);
     for (std::size_t i = 0; i < seq.size(); i += 97) seq[i] = "UNu"[i % 3];
+    std::string other = seq;
+    other[3000] = other[3000] == 'A' ? 'C' : 'A';
     Dictionary dict;
     dict.fill_random(41, 40);
-    auto both_passes = [&](bool prepared, long* taken) {
+    enum class Prepared { not_at_all, once, twice, after_others };
+    auto both_passes = [&](Prepared prepared, long* taken) {
         Env env(dict);
+        const int length = static_cast<int>(seq.size());
+        if (prepared == Prepared::after_others) {
+            env.put_sequence(other);
+            prepare_frame_maps(POS1, length, true);
+        }
         env.put_sequence(seq);
         const long before = st_prepared_taken();
-        if (prepared) prepare_frame_maps(POS1, static_cast<int>(seq.size()), true);
-        SEARCH_REGIONS(static_cast<int>(seq.size()), 0);
+        if (prepared != Prepared::not_at_all) prepare_frame_maps(POS1, length, true);
+        if (prepared == Prepared::twice) {
+            EXPECT_TRUE(st_prepared_untaken());
+            prepare_frame_maps(POS1, length, true);
+        }
+        SEARCH_REGIONS(length, 0);
         std::vector<u8> screens = env.screen();
-        MAKE_COMPLEMENT(POS1, static_cast<int>(seq.size()));
-        SEARCH_REGIONS(static_cast<int>(seq.size()), 0);
+        MAKE_COMPLEMENT(POS1, length);
+        SEARCH_REGIONS(length, 0);
         const std::vector<u8> inverted = env.screen();
         screens.insert(screens.end(), inverted.begin(), inverted.end());
         *taken = st_prepared_taken() - before;
+        EXPECT_FALSE(st_prepared_untaken());
         return std::make_pair(env.results(), screens);
     };
-    long taken_without = 0, taken_with = 0;
-    const auto without = both_passes(false, &taken_without);
-    const auto with = both_passes(true, &taken_with);
+    long taken_without = 0;
+    const auto without = both_passes(Prepared::not_at_all, &taken_without);
     EXPECT_EQ(taken_without, 0);
-    EXPECT_EQ(taken_with, 2);
-    EXPECT_EQ(with.first, without.first);
-    EXPECT_TRUE(with.second == without.second);
+    for (Prepared prepared : {Prepared::once, Prepared::twice, Prepared::after_others}) {
+        SCOPED_TRACE(static_cast<int>(prepared));
+        long taken = 0;
+        const auto with = both_passes(prepared, &taken);
+        EXPECT_EQ(taken, 2);
+        EXPECT_EQ(with.first, without.first);
+        EXPECT_TRUE(with.second == without.second);
+    }
 }

@@ -186,3 +186,21 @@ TEST(BatchTool, ExitStatuses) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("orvellacite-batch ", 0), 0u);
 }
+
+// A dictionary of another size is read as it is, with one warning however
+// many workers read it.
+TEST(BatchTool, ShortDictionaryIsWarnedAboutOnce) {
+    TempDir data, work;
+    install_data(data.path);
+    const std::string whole = read_file(data / "PREP16_6.wrk");
+    write_file(data / "PREP16_6.wrk", whole.substr(0, 1000000));
+    copy_example("svf.seq", work.path, "SVF.SEQ");
+    copy_example("ddah.seq", work.path, "DDAH.SEQ");
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        Result r = run_batch({"--data", data.path.string(), "--jobs", jobs, "SVF.SEQ", "DDAH.SEQ"}, work.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "warning: the hexamer dictionary PREP16_6.wrk holds 1000000 bytes, not "
+                         "2097152; the bits it lacks read as 0\n");
+    }
+}

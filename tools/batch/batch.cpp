@@ -74,7 +74,7 @@ int check_data_files(const BatchOptions& opt) {
 
 // The dictionary opens and reads.
 int check_dictionary(const BatchOptions& opt) {
-    std::FILE* dict = open_batch_dictionary(opt);
+    std::FILE* dict = checked_dictionary(open_batch_dictionary(opt));
     if (!dict) {
         if (opt.data_dir.empty()) {
             cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk in the current folder nor in %s",
@@ -144,13 +144,16 @@ int run_batch(const BatchOptions& opt) {
     if (int status = check_data_files(opt)) return status;
     BatchInputs inputs;
     if (int status = check_inputs(opt, &inputs)) return status;
+    const int jobs = job_count(opt);
+    if (jobs <= 1 && !opt.extended && opt.evidence.empty() && opt.entries.empty() && !records_mode(opt) &&
+        !inputs.files.empty())
+        read_first_input_ahead(opt, inputs.files.front());
     if (int status = check_outputs(opt)) return status;
     Evidence evidence;
     if (int status = read_evidence(opt, &evidence)) return status;
 
     // One job in this process needs no work folder.
     const bool evidence_dictionary = !opt.extended && !opt.evidence.empty();
-    const int jobs = job_count(opt);
     WorkFolder work;
     if (opt.extended || jobs > 1) {
         if (int status = work.make()) return status;

@@ -104,6 +104,7 @@ public:
             }
             return BATCH_OK;
         }
+        if (FRR) return BATCH_OK;  // opened when the first input was read ahead
         FRR = open_batch_dictionary(opt_);
         if (!FRR) {
             cli::error(TOOL, "no hexamer dictionary PREP16_6.wrk");
@@ -391,7 +392,16 @@ void set_up_platform(const BatchOptions& opt, const fs::path& work) {
 }
 
 std::FILE* open_batch_dictionary(const BatchOptions& opt) {
-    return checked_dictionary(opt.data_dir.empty() ? app::open_dictionary() : app::open_data_folder_dictionary());
+    return opt.data_dir.empty() ? app::open_dictionary() : app::open_data_folder_dictionary();
+}
+
+void read_first_input_ahead(const BatchOptions& opt, const BatchInput& input) {
+    if (FRR || !input.regular || input.host.empty()) return;
+    FRR = open_batch_dictionary(opt);
+    if (!FRR) return;
+    dos::map_file(INPUT_PATH, input.host.string());
+    app::read_sequence_ahead(INPUT_PATH, !opt.direct_only);
+    dos::unmap_file(INPUT_PATH);
 }
 
 fs::path worker_folder(const fs::path& work, int k) { return work / worker_name(k); }

@@ -20,8 +20,13 @@ namespace batch {
 void set_up_platform(const BatchOptions& opt, const std::filesystem::path& work);
 
 // The hexamer dictionary, from the data folder or found as the program
-// finds it; null when there is none.
+// finds it; null when there is none. Its size is the checks' to warn about.
 std::FILE* open_batch_dictionary(const BatchOptions& opt);
+
+// For a run of one job in this process: opens the dictionary its worker
+// reads and reads `input` ahead (app::read_sequence_ahead), so that the
+// input's dictionary tests go on while the run makes its outputs ready.
+void read_first_input_ahead(const BatchOptions& opt, const BatchInput& input);
 
 // The folder of worker k inside the work folder.
 std::filesystem::path worker_folder(const std::filesystem::path& work, int k);
