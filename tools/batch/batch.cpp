@@ -141,13 +141,15 @@ int run_batch(const BatchOptions& opt) {
     // The checks may end the program (an unusable matrix), so they come
     // before the work folder exists.
     set_up_platform(opt, "");
+    // One job reads its first input ahead, so that the input's dictionary
+    // tests go on while the run checks its data, inputs and outputs.
+    const int jobs = job_count(opt);
+    if (jobs <= 1 && !opt.extended && opt.evidence.empty() && opt.entries.empty() && !records_mode(opt) &&
+        !opt.files.empty())
+        read_first_input_ahead(opt, opt.files.front());
     if (int status = check_data_files(opt)) return status;
     BatchInputs inputs;
     if (int status = check_inputs(opt, &inputs)) return status;
-    const int jobs = job_count(opt);
-    if (jobs <= 1 && !opt.extended && opt.evidence.empty() && opt.entries.empty() && !records_mode(opt) &&
-        !inputs.files.empty())
-        read_first_input_ahead(opt, inputs.files.front());
     if (int status = check_outputs(opt)) return status;
     Evidence evidence;
     if (int status = read_evidence(opt, &evidence)) return status;

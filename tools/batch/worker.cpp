@@ -395,11 +395,12 @@ std::FILE* open_batch_dictionary(const BatchOptions& opt) {
     return opt.data_dir.empty() ? app::open_dictionary() : app::open_data_folder_dictionary();
 }
 
-void read_first_input_ahead(const BatchOptions& opt, const BatchInput& input) {
-    if (FRR || !input.regular || input.host.empty()) return;
+void read_first_input_ahead(const BatchOptions& opt, const std::string& file) {
+    std::error_code ec;
+    if (FRR || file == "-" || !fs::is_regular_file(file, ec)) return;
     FRR = open_batch_dictionary(opt);
     if (!FRR) return;
-    dos::map_file(INPUT_PATH, input.host.string());
+    dos::map_file(INPUT_PATH, fs::absolute(file, ec).string());
     app::read_sequence_ahead(INPUT_PATH, !opt.direct_only);
     dos::unmap_file(INPUT_PATH);
 }

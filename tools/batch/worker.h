@@ -24,9 +24,10 @@ void set_up_platform(const BatchOptions& opt, const std::filesystem::path& work)
 std::FILE* open_batch_dictionary(const BatchOptions& opt);
 
 // For a run of one job in this process: opens the dictionary its worker
-// reads and reads `input` ahead (app::read_sequence_ahead), so that the
-// input's dictionary tests go on while the run makes its outputs ready.
-void read_first_input_ahead(const BatchOptions& opt, const BatchInput& input);
+// reads and reads the input `file` ahead (app::read_sequence_ahead) when it
+// is a regular file, so that its dictionary tests go on while the run
+// checks and makes ready the rest. Nothing is told: the checks do that.
+void read_first_input_ahead(const BatchOptions& opt, const std::string& file);
 
 // The folder of worker k inside the work folder.
 std::filesystem::path worker_folder(const std::filesystem::path& work, int k);
