@@ -427,14 +427,16 @@ void answer_counts(const u32* hexamers, int count, HexamerAnswer* answers, bool 
     }
 }
 
-// Tests shared with the background thread: the lists of two later calls of
-// st_answer_tests (the two strands of a sequence), which the thread writes,
-// then in chunks that either side claims and answers, so that they split a
-// list between them; a chunk's answers are the same whoever answers it. The
-// thread works through the first list from its end and then through the
-// second from its start, while the pass claims chunks from the start of the
-// list it asks for. The dictionary stays as it is meanwhile (a reload waits
-// for the thread), and a list is taken once.
+// Tests shared with two background threads: the lists of two later calls
+// of st_answer_tests (the two strands of a sequence), which the first thread
+// writes, then in chunks that the threads and the pass claim and answer, so
+// that they split a list between them; a chunk's answers are the same
+// whoever answers it. The first thread works through the first list from
+// its end and then through the second from its start, the helper through
+// the first from its start and the second from its end, while the pass
+// claims chunks from the start of the list it asks for. The dictionary
+// stays as it is meanwhile (a reload waits for the threads), and a list is
+// taken once.
 constexpr int SHARED_LISTS = 2;
 constexpr int LIST_MAX = PREPARED_TESTS_MAX;
 constexpr int CHUNK = 256;
@@ -460,6 +462,7 @@ struct SharedTests {
 };
 SharedTests shared;
 platform::Background background;
+platform::Background helper;
 long prepared_taken;
 
 int chunks_of(const SharedList& l) { return (l.count + CHUNK - 1) / CHUNK; }
@@ -502,10 +505,22 @@ void answer_shared(void* data) {
     for (int c = 0; c < chunks_of(second); ++c) claim_and_answer(second, c, CHUNK_THREAD, t.tables);
 }
 
-// Waits for the background thread and drops what it prepared: the
+// The helper answers what it finds unclaimed of each list once written.
+void help_shared(void* data) {
+    SharedTests& t = *static_cast<SharedTests*>(data);
+    SharedList& first = t.list[0];
+    first.written.wait(false, std::memory_order_acquire);
+    for (int c = 0; c < chunks_of(first); ++c) claim_and_answer(first, c, CHUNK_THREAD, t.tables);
+    SharedList& second = t.list[1];
+    second.written.wait(false, std::memory_order_acquire);
+    for (int c = chunks_of(second) - 1; c >= 0; --c) claim_and_answer(second, c, CHUNK_THREAD, t.tables);
+}
+
+// Waits for the background threads and drops what they prepared: the
 // dictionary's bytes may go.
 void stop_background() {
     background.finish();
+    helper.finish();
     shared.pending = false;
 }
 
@@ -578,6 +593,7 @@ void st_prepare_answers(FillTests fill, void* data) {
     shared.pending = true;
     shared.untaken = true;
     background.start(answer_shared, &shared);
+    helper.start(help_shared, &shared);
 }
 
 void st_drop_prepared() { drop_shared(); }
