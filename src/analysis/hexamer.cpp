@@ -455,6 +455,8 @@ struct SharedList {
 struct SharedTests {
     bool pending;  // prepared and not yet dropped
     bool untaken;  // no list taken since they were prepared
+    bool let_go;   // the dictionary goes once the second list is taken and replayed
+    bool replayed_then_let_go;  // the second list is taken: its replay lets go
     bool tables;   // the neighbour tables were built when the tests were prepared
     FillTests fill;
     void* fill_data;
@@ -516,6 +518,19 @@ void help_shared(void* data) {
     for (int c = chunks_of(second) - 1; c >= 0; --c) claim_and_answer(second, c, CHUNK_THREAD, t.tables);
 }
 
+// Lets go of the dictionary's bytes, the mapping going on the background
+// thread while the caller goes on; the next test loads them again.
+void let_go_of_dictionary() {
+    stop_background();
+    if (st_view)
+        background.start([](void* view) { dos::release_view(static_cast<const u8*>(view), DICT_BYTES); },
+                         const_cast<u8*>(st_view));
+    st_view = nullptr;
+    st_file = nullptr;
+    st_loaded = false;
+    st_loaded_from = nullptr;
+}
+
 // Waits for the background threads and drops what they prepared: the
 // dictionary's bytes may go.
 void stop_background() {
@@ -545,6 +560,7 @@ const HexamerAnswer* take_prepared(const u32* hexamers, int count) {
             continue;
         l.live = false;
         shared.untaken = false;
+        shared.replayed_then_let_go = shared.let_go && &l == &shared.list[SHARED_LISTS - 1];
         // The chunks no one has claimed, then the thread's.
         for (int c = 0; c < chunks_of(l); ++c) claim_and_answer(l, c, CHUNK_PASS, shared.tables);
         long misses = 0;
@@ -626,7 +642,13 @@ void st_replay_tests(const u32* hexamers, const HexamerAnswer* answers, int coun
         if (answers[k].reads) moves.jump(answers[k].c1, answers[k].c2, answers[k].reads);
     }
     jump_block(moves.c1, moves.c2, moves.reads);
+    if (shared.replayed_then_let_go) {
+        shared.replayed_then_let_go = shared.let_go = false;
+        let_go_of_dictionary();
+    }
 }
+
+void st_let_go_after_prepared() { shared.let_go = true; }
 
 long st_block_reads() { return st_reads; }
 

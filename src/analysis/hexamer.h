@@ -75,6 +75,11 @@ bool st_prepared_untaken();
 // for it if it may still), so that what it wrote for it may be read.
 bool st_prepared_written(int list);
 
+// The tests prepared are the last of the run: once the second list is
+// taken and replayed, the dictionary's bytes go on the background thread
+// while the pass goes on (a later test loads them again).
+void st_let_go_after_prepared();
+
 // Maps the dictionary FRR now and has the background thread bring its pages in
 // while the caller goes on.
 void st_load_ahead();

@@ -376,3 +376,56 @@ TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
     EXPECT_NE(answered(first), want_first);
     EXPECT_EQ(st_prepared_taken(), taken);
 }
+
+TEST(Hexamer, TheLastPreparedTestsLetTheDictionaryGoAndLaterTestsLoadItAgain) {
+    // Once the second prepared list is taken and replayed, the dictionary's
+    // bytes go on the background thread; whatever tests follow (a list, a
+    // single hexamer) load them again and answer as before.
+    std::mt19937 rng(9);
+    std::vector<u32> lists[3];
+    for (std::vector<u32>& list : lists) {
+        list.resize(1500);
+        for (u32& n : list) {
+            n = 0;
+            for (int k = 0; k < 6; ++k) n = (n << 4) | (1 + rng() % 15);
+        }
+    }
+    auto answered = [](const std::vector<u32>& hexamers, bool replay) {
+        std::vector<HexamerAnswer> scratch(hexamers.size());
+        const int count = static_cast<int>(hexamers.size());
+        const HexamerAnswer* answers = st_answer_tests(hexamers.data(), count, scratch.data());
+        std::vector<int> flat;
+        for (int k = 0; k < count; ++k) flat.insert(flat.end(), {answers[k].accepted, answers[k].reads});
+        if (replay) st_replay_tests(hexamers.data(), answers, count);
+        return flat;
+    };
+    auto single = [] {
+        for (int k = 0; k < 6; ++k) P1[k] = 1 + k;
+        P1[6] = 0;
+        return std::make_pair(STRONG_TEST2(), STRONG_TEST());
+    };
+    Dictionary dict;
+    dict.fill_random(29, 44);
+    std::vector<int> want[3];
+    std::pair<int, int> want_single;
+    {
+        Env env(dict);
+        for (int k = 0; k < 3; ++k) want[k] = answered(lists[k], true);
+        want_single = single();
+    }
+    Env env(dict);
+    st_prepare_answers(
+        [](void* data, int list, u32* hexamers) {
+            const std::vector<u32>& l = static_cast<const std::vector<u32>*>(data)[list];
+            std::copy(l.begin(), l.end(), hexamers);
+            return static_cast<int>(l.size());
+        },
+        lists);
+    st_let_go_after_prepared();
+    const long taken = st_prepared_taken();
+    EXPECT_EQ(answered(lists[0], true), want[0]);
+    EXPECT_EQ(answered(lists[1], true), want[1]);
+    EXPECT_EQ(st_prepared_taken(), taken + 2);
+    EXPECT_EQ(single(), want_single);
+    EXPECT_EQ(answered(lists[2], true), want[2]);
+}

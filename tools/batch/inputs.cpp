@@ -497,6 +497,7 @@ int stream_inputs(const BatchOptions& opt, const fs::path& dir, BatchInputs* inp
             held.swap(file.held);
             BatchInput input = file;
             input.held = std::move(held);
+            input.last = &file == &inputs->files.back();
             if (int status = take(std::move(input))) return status;
         }
         return BATCH_OK;

@@ -32,6 +32,7 @@ struct BatchInput {
     std::string letters;         // a window's letters (records mode): the worker writes
                                  // them as its sequence file just before its passes
     std::string shot;            // the name of its screenshots (see screenshot_names)
+    bool last = false;           // the run's last input, when that is known as it is handed on
 };
 
 // A record the inputs were cut from, without its letters: the outputs that

@@ -176,6 +176,8 @@ private:
         } else {
             dos::hold_file(INPUT_PATH, sequence_file_text(input.name, input.letters));
         }
+        // After the last input's tests the dictionary goes while its passes go on.
+        if (input.last) st_let_go_after_prepared();
         int status = BATCH_OK;
         app::UserRunHooks input_hooks = hooks_;
         input_hooks.direct_cds = input.cds_map;
