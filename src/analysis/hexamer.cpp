@@ -519,12 +519,15 @@ void help_shared(void* data) {
 }
 
 // Lets go of the dictionary's bytes, the mapping going on the background
-// thread while the caller goes on; the next test loads them again.
+// thread while the caller goes on, and then of both threads, so that the
+// process does not end with them; the next test loads them again.
 void let_go_of_dictionary() {
     stop_background();
     if (st_view)
         background.start([](void* view) { dos::release_view(static_cast<const u8*>(view), DICT_BYTES); },
                          const_cast<u8*>(st_view));
+    background.retire();
+    helper.retire();
     st_view = nullptr;
     st_file = nullptr;
     st_loaded = false;

@@ -77,7 +77,8 @@ bool st_prepared_written(int list);
 
 // The tests prepared are the last of the run: once the second list is
 // taken and replayed, the dictionary's bytes go on the background thread
-// while the pass goes on (a later test loads them again).
+// while the pass goes on, and the background threads end (a later test
+// loads the bytes again and starts the threads anew).
 void st_let_go_after_prepared();
 
 // Maps the dictionary FRR now and has the background thread bring its pages in

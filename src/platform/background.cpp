@@ -29,9 +29,11 @@ void Background::loop(Background* self) {
     for (unsigned done = 0;; ++done) {
         self->started_.wait(done, std::memory_order_acquire);
         const Slot& slot = self->slots_[done % SLOTS];
-        slot.task(slot.data);
+        const bool last = slot.task == nullptr;  // retire's mark
+        if (!last) slot.task(slot.data);
         self->ended_.store(done + 1, std::memory_order_release);
         self->ended_.notify_all();
+        if (last) return;
     }
 }
 
@@ -43,6 +45,11 @@ void Background::wait_for_ended(unsigned count) {
 
 void Background::start(Task task, void* data) {
     const long process = getpid();
+    if (owner_ == process && retiring_) {
+        wait_for_ended(started_.load(std::memory_order_relaxed));
+        owner_ = 0;
+        retiring_ = false;
+    }
     if (owner_ != process) {
         // The thread waits on this object until the process ends: it is
         // detached, and the object outlives it as a static does.
@@ -68,6 +75,16 @@ void Background::start(Task task, void* data) {
             return;
         }
     }
+    queue(task, data);
+}
+
+void Background::retire() {
+    if (owner_ != getpid() || retiring_) return;
+    queue(nullptr, nullptr);
+    retiring_ = true;
+}
+
+void Background::queue(Task task, void* data) {
     const unsigned started = started_.load(std::memory_order_relaxed);
     wait_for_ended(started + 1 - SLOTS);  // a free slot
     slots_[started % SLOTS] = {task, data};

@@ -24,6 +24,10 @@ public:
     // child forked after it started: false).
     bool running_here() const;
 
+    // Ends the thread once the tasks started have run, so that the process
+    // does not end with it waiting; a later start makes a new one.
+    void retire();
+
 private:
     static constexpr unsigned SLOTS = 2;  // tasks waiting or running at once
     struct Slot {
@@ -31,6 +35,7 @@ private:
         void* data;
     };
     static void loop(Background* self);
+    void queue(Task task, void* data);
     void wait_for_ended(unsigned count);
 
     Slot slots_[SLOTS] = {};
@@ -39,6 +44,7 @@ private:
     long owner_ = 0;  // the process whose thread runs the tasks; 0: none yet
     unsigned long thread_ = 0;  // that thread
     int processor_ = -1;        // the caller's processor the thread was kept off
+    bool retiring_ = false;     // the thread ends after the tasks started
 };
 
 }  // namespace platform

@@ -379,8 +379,9 @@ TEST(Hexamer, PreparedAnswersAreTakenOnlyForTheSameTestsOnTheSameDictionary) {
 
 TEST(Hexamer, TheLastPreparedTestsLetTheDictionaryGoAndLaterTestsLoadItAgain) {
     // Once the second prepared list is taken and replayed, the dictionary's
-    // bytes go on the background thread; whatever tests follow (a list, a
-    // single hexamer) load them again and answer as before.
+    // bytes go on the background thread and the threads end; whatever tests
+    // follow (a list, a single hexamer, tests prepared anew) load them again
+    // and answer as before.
     std::mt19937 rng(9);
     std::vector<u32> lists[3];
     for (std::vector<u32>& list : lists) {
@@ -414,13 +415,12 @@ TEST(Hexamer, TheLastPreparedTestsLetTheDictionaryGoAndLaterTestsLoadItAgain) {
         want_single = single();
     }
     Env env(dict);
-    st_prepare_answers(
-        [](void* data, int list, u32* hexamers) {
-            const std::vector<u32>& l = static_cast<const std::vector<u32>*>(data)[list];
-            std::copy(l.begin(), l.end(), hexamers);
-            return static_cast<int>(l.size());
-        },
-        lists);
+    const FillTests fill = [](void* data, int list, u32* hexamers) {
+        const std::vector<u32>& l = static_cast<const std::vector<u32>*>(data)[list];
+        std::copy(l.begin(), l.end(), hexamers);
+        return static_cast<int>(l.size());
+    };
+    st_prepare_answers(fill, lists);
     st_let_go_after_prepared();
     const long taken = st_prepared_taken();
     EXPECT_EQ(answered(lists[0], true), want[0]);
@@ -428,4 +428,9 @@ TEST(Hexamer, TheLastPreparedTestsLetTheDictionaryGoAndLaterTestsLoadItAgain) {
     EXPECT_EQ(st_prepared_taken(), taken + 2);
     EXPECT_EQ(single(), want_single);
     EXPECT_EQ(answered(lists[2], true), want[2]);
+    // Tests prepared again are answered by threads started anew.
+    st_prepare_answers(fill, lists);
+    EXPECT_EQ(answered(lists[0], true), want[0]);
+    EXPECT_EQ(answered(lists[1], true), want[1]);
+    EXPECT_EQ(st_prepared_taken(), taken + 4);
 }
