@@ -136,14 +136,15 @@ Head read_head(std::FILE* f) {
 // characters, through the line feed (a longer line gives several reads).
 // The line tests see it up to its first NUL.
 struct Piece {
-    u8 size;    // bytes read
-    u8 length;  // bytes before the first NUL
+    u8 size;     // bytes read
+    u8 length;   // bytes before the first NUL
+    u8 letters;  // of them, bytes that give a sequence letter
 };
 Piece piece_at(const char* from, size_t left) {
     const size_t room = std::min(left, size_t(SEQINP_LINE_LIMIT - 1));
     const void* feed = std::memchr(from, '\n', room);
     const size_t n = feed ? static_cast<const char*>(feed) - from + 1 : room;
-    return {static_cast<u8>(n), static_cast<u8>(strnlen(from, n))};
+    return {static_cast<u8>(n), static_cast<u8>(strnlen(from, n)), 0};
 }
 
 // Whether the file goes back to its start, as a pass over it again needs
@@ -195,8 +196,9 @@ constexpr std::array<u64, 256> line_counts = [] {
 }();
 
 // The measures of a raw line of `n` bytes without a NUL into its record,
-// as the TEST_ functions give them on the cleaned line.
-void measure_line(const char* line, size_t n, u8* rec) {
+// as the TEST_ functions give them on the cleaned line. Returns the number
+// of bytes that give a sequence letter.
+int measure_line(const char* line, size_t n, u8* rec) {
     u64 sums = 0;
     for (size_t i = 0; i < n; ++i) sums += line_counts[static_cast<unsigned char>(line[i])];
     auto count = [sums](int at) { return static_cast<int>((sums >> at) & 0xFF); };
@@ -210,6 +212,7 @@ void measure_line(const char* line, size_t n, u8* rec) {
     }
     rec[SEQINP_ATGCU_PART] = static_cast<u8>(share_percent(count(N_BASES), count(N_COUNTED)));
     rec[SEQINP_NONSEQ_PART] = static_cast<u8>(share_percent(inside, nonblank));
+    return inside;
 }
 
 // The sequence letter a raw byte gives, 0 for none.
@@ -323,7 +326,7 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
     bool in_embl_header = false;  // between an ID line and its SQ line
     for (size_t at = 0; nlines < SEQINP_MAX_LINES && at < head.size; ++nlines) {
         const char* line = head.bytes.get() + at;
-        const Piece piece = pieces[nlines] = piece_at(line, head.size - at);
+        Piece& piece = pieces[nlines] = piece_at(line, head.size - at);
         at += piece.size;
         u8 rec[SEQINP_RECORD] = {};
         if (ok) {
@@ -333,7 +336,7 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
                 in_embl_header = false;
             if (piece.length > 0 && line[0] != '\n') {
                 rec[SEQINP_HEADER] = header ? 1 : 0;
-                measure_line(line, piece.length, rec);
+                piece.letters = static_cast<u8>(measure_line(line, piece.length, rec));
             }
         }
         rec[SEQINP_CLASS] = class_of(rec);
@@ -373,6 +376,13 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
             clean_line(line, n, seqname);
             name_taken = true;
         } else if (cls == SEQINP_SEQUENCE) {
+            const int letters = pieces[i].letters;
+            if (letters + (line[n - 1] == '\n') == int(n) && stored + letters < maxlength) {
+                // Every byte but a last line feed is a letter.
+                for (int k = 0; k < letters; ++k) seq[stored + k] = seq_letters[static_cast<unsigned char>(line[k])];
+                stored += letters;
+                continue;
+            }
             // Each byte is written where the next letter goes and kept if it is one.
             for (size_t k = 0; k < n && stored < maxlength - 1; ++k) {
                 const char letter = seq_letters[static_cast<unsigned char>(line[k])];
