@@ -136,9 +136,9 @@ Head read_head(std::FILE* f) {
 // characters, through the line feed (a longer line gives several reads).
 // The line tests see it up to its first NUL.
 struct Piece {
-    u8 size;     // bytes read
-    u8 length;   // bytes before the first NUL
-    u8 letters;  // of them, bytes that give a sequence letter
+    u8 size;       // bytes read
+    u8 length;     // bytes before the first NUL
+    u8 seq_bytes;  // of them, bytes that give a sequence letter
 };
 Piece piece_at(const char* from, size_t left) {
     const size_t room = std::min(left, size_t(SEQINP_LINE_LIMIT - 1));
@@ -326,17 +326,18 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
     bool in_embl_header = false;  // between an ID line and its SQ line
     for (size_t at = 0; nlines < SEQINP_MAX_LINES && at < head.size; ++nlines) {
         const char* line = head.bytes.get() + at;
-        Piece& piece = pieces[nlines] = piece_at(line, head.size - at);
+        Piece& piece = pieces[nlines];
+        piece = piece_at(line, head.size - at);
         at += piece.size;
         u8 rec[SEQINP_RECORD] = {};
         if (ok) {
             if (starts_with_code(line, piece.length, "ID")) in_embl_header = true;
             const bool header = in_embl_header;
-            if (starts_with_code(line, piece.length, "SQ") || (piece.length >= 2 && line[0] == '/' && line[1] == '/'))
-                in_embl_header = false;
+            const bool entry_line = piece.length >= 2 && line[0] == '/' && line[1] == '/';
+            if (starts_with_code(line, piece.length, "SQ") || entry_line) in_embl_header = false;
             if (piece.length > 0 && line[0] != '\n') {
                 rec[SEQINP_HEADER] = header ? 1 : 0;
-                piece.letters = static_cast<u8>(measure_line(line, piece.length, rec));
+                piece.seq_bytes = static_cast<u8>(measure_line(line, piece.length, rec));
             }
         }
         rec[SEQINP_CLASS] = class_of(rec);
@@ -364,7 +365,8 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
         start = end;
     }
 
-    // Extracting pass, over the lines as the cleaning leaves them.
+    // Extracting pass: the cleaning keeps a line's letters in order, so they
+    // come straight from its raw bytes.
     int stored = 0;
     bool name_taken = false;
     const char* line = head.bytes.get();
@@ -376,10 +378,11 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
             clean_line(line, n, seqname);
             name_taken = true;
         } else if (cls == SEQINP_SEQUENCE) {
-            const int letters = pieces[i].letters;
+            const int letters = pieces[i].seq_bytes;
             if (letters + (line[n - 1] == '\n') == int(n) && stored + letters < maxlength) {
-                // Every byte but a last line feed is a letter.
-                for (int k = 0; k < letters; ++k) seq[stored + k] = seq_letters[static_cast<unsigned char>(line[k])];
+                // Every byte but a last line feed is a letter, and all fit.
+                for (int k = 0; k < letters; ++k)
+                    seq[stored + k] = seq_letters[static_cast<unsigned char>(line[k])];
                 stored += letters;
                 continue;
             }
