@@ -71,6 +71,8 @@ bool write_all(int fd, const char* buf, size_t n) {
 }
 
 void decode(TextStream& t, const char* raw, size_t n) {
+    const void* ctrl_z = std::memchr(raw, 0x1A, n);
+    const size_t stop = ctrl_z ? static_cast<size_t>(static_cast<const char*>(ctrl_z) - raw) : n;
     size_t i = 0;
     while (i < n) {
         if (t.pending_cr) {
@@ -83,8 +85,8 @@ void decode(TextStream& t, const char* raw, size_t n) {
             t.decoded.push_back('\r');
         }
         // The bytes up to the next CR or ^Z are themselves.
-        size_t end = i;
-        while (end < n && raw[end] != '\r' && raw[end] != 0x1A) ++end;
+        const void* cr = std::memchr(raw + i, '\r', stop - i);
+        const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - raw) : stop;
         t.decoded.insert(t.decoded.end(), raw + i, raw + end);
         if (end == n) return;
         if (raw[end] == 0x1A) {
@@ -126,6 +128,7 @@ struct Scan {
 // passed, or to the end of the text.
 Scan scan_text(int fd, long long target) {
     Scan s{0, 0};
+    if (target == 0) return s;
     char buf[4096];
     long long base = 0;
     bool prev_cr = false;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <memory>
 
 #include "platform/dos.h"
 
@@ -13,9 +13,6 @@ constexpr const char* mas_name_contexts[12] = {"PART", "STRAIN", "CLO", "LIN", "
                                                "REV", "NOR", "GEN", "FIL", "BANK", nullptr};
 
 namespace {
-
-// The one line buffer of the three passes over the file.
-char stroka_seqinp[SEQINP_LINE_LIMIT];
 
 // What the line tests ask of a byte, one table look-up per byte.
 enum : u8 {
@@ -79,22 +76,27 @@ static_assert(mas_name_contexts[context_lengths.size()] == nullptr && [] {
     return true;
 }());
 
-// Upper case for a-z only, then the two cleaning steps (del_contr_seqinp,
-// compress), in one walk: every byte below 32 or above 126 is a blank.
-void clean_line(char* line) {
-    const unsigned char* from = reinterpret_cast<const unsigned char*>(line);
-    char* to = line;
+// A byte as the cleaning leaves it: upper case for a-z only; every byte
+// below 32 or above 126 is a blank.
+constexpr unsigned char cleaned_char(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+    return c < 32 || c > 126 ? ' ' : c;
+}
+
+// The two cleaning steps (del_contr_seqinp, compress) and the upper case,
+// in one walk over `n` bytes without a NUL, into `to` (n + 1 bytes).
+void clean_line(const char* from, size_t n, char* to) {
+    char* const start = to;
     bool blank = false;  // a blank run waits for the next other byte
-    for (; *from; ++from) {
-        unsigned char c = *from;
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-        if (c < 32 || c > 126 || c == ' ') {
-            blank = to != line;  // leading blanks go
+    for (size_t i = 0; i < n; ++i) {
+        const char c = static_cast<char>(cleaned_char(static_cast<unsigned char>(from[i])));
+        if (c == ' ') {
+            blank = to != start;  // leading blanks go
             continue;
         }
         if (blank) *to++ = ' ';
         blank = false;
-        *to++ = static_cast<char>(c);
+        *to++ = c;
     }
     *to = '\0';
 }
@@ -111,35 +113,38 @@ u8 class_of(const u8* rec) {
 }
 
 // The start of the file: as much as its first 499 reads can take. Each
-// pass goes over these bytes instead of the file.
-std::string read_head(std::FILE* f) {
+// pass goes over these bytes instead of the file. The buffer grows as the
+// file goes on, so that a short file touches little fresh memory.
+struct Head {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+Head read_head(std::FILE* f) {
     constexpr size_t limit = size_t(SEQINP_MAX_LINES) * (SEQINP_LINE_LIMIT - 1);
-    std::string head;
-    size_t have = 0;
-    for (size_t piece = 16384; have < limit; piece *= 2) {
-        head.resize(std::min(limit, have + piece));
-        const size_t want = head.size() - have;
-        const size_t got = std::fread(head.data() + have, 1, want, f);
-        have += got;
-        if (got < want) break;
+    Head head;
+    for (size_t room = 0, piece = 16384; head.size == room && room < limit; piece *= 2) {
+        room = std::min(limit, room + piece);
+        auto bytes = std::make_unique_for_overwrite<char[]>(room);
+        if (head.size) std::memcpy(bytes.get(), head.bytes.get(), head.size);
+        head.bytes = std::move(bytes);
+        head.size += std::fread(head.bytes.get() + head.size, 1, room - head.size, f);
     }
-    head.resize(have);
     return head;
 }
 
-// The next read of a pass, as fgets would make it from the file: at most
-// 199 characters, through the line feed (a longer line gives several
-// reads). False at the end of the bytes.
-bool read_piece(const std::string& head, size_t* at) {
-    if (*at >= head.size()) return false;
-    const size_t room = std::min(head.size() - *at, size_t(SEQINP_LINE_LIMIT - 1));
-    const char* from = head.data() + *at;
+// A read of a pass, as fgets would make it from the file: at most 199
+// characters, through the line feed (a longer line gives several reads).
+// The line tests see it up to its first NUL.
+struct Piece {
+    u8 size;       // bytes read
+    u8 length;     // bytes before the first NUL
+    u8 seq_bytes;  // of them, bytes that give a sequence letter
+};
+Piece piece_at(const char* from, size_t left) {
+    const size_t room = std::min(left, size_t(SEQINP_LINE_LIMIT - 1));
     const void* feed = std::memchr(from, '\n', room);
     const size_t n = feed ? static_cast<const char*>(feed) - from + 1 : room;
-    std::memcpy(stroka_seqinp, from, n);
-    stroka_seqinp[n] = '\0';
-    *at += n;
-    return true;
+    return {static_cast<u8>(n), static_cast<u8>(strnlen(from, n)), 0};
 }
 
 // Whether the file goes back to its start, as a pass over it again needs
@@ -149,10 +154,10 @@ bool restart(std::FILE* f) {
     return std::fseek(f, 0, SEEK_SET) == 0;
 }
 
-// An EMBL line code at the start of a raw line: two letters, then a blank
-// or the line end.
-bool starts_with_code(const char* line, const char* code) {
-    return line[0] == code[0] && line[1] == code[1] && (line[2] == ' ' || line[2] == '\n' || line[2] == '\0');
+// An EMBL line code at the start of a raw line of `n` bytes without a NUL:
+// two letters, then a blank or the line end.
+bool starts_with_code(const char* line, size_t n, const char* code) {
+    return n >= 2 && line[0] == code[0] && line[1] == code[1] && (n == 2 || line[2] == ' ' || line[2] == '\n');
 }
 
 int share_percent(int part, int whole) {
@@ -171,31 +176,54 @@ static_assert([] {
     return true;
 }());
 
-// The measures of a cleaned line into its record, as the TEST_ functions
-// give them, in one walk over it.
-void measure_line(const char* line, u8* rec) {
-    int bases = 0, counted = 0, inside = 0, nonblank = 0;
-    bool letter = false, other_letter = false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(line);; ++p) {
-        const u8 k = class_of_char(*p);
-        if (k & CH_END) break;
-        if (k & CH_BLANK) continue;
-        ++nonblank;
-        if (k & CH_SEQ) ++inside;
-        if (k & CH_LETTER) {
-            letter = true;
-            if (!(k & CH_ATGCU)) other_letter = true;
-        }
-        if (k & CH_DIGIT) continue;
-        ++counted;
-        if (k & CH_ATGCU) ++bases;
+// What a raw byte adds to the counts of the line tests, as the byte the
+// cleaning leaves, one counter a byte (a read has at most 199 bytes):
+// non-blanks, of them inside KODNUK, non-digits, A C G T U, letters, and
+// letters other than A C G T U.
+enum { N_NONBLANK = 0, N_INSIDE = 8, N_COUNTED = 16, N_BASES = 24, N_LETTERS = 32, N_OTHER = 40 };
+constexpr std::array<u64, 256> line_counts = [] {
+    std::array<u64, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const unsigned char clean = cleaned_char(static_cast<unsigned char>(c));
+        if (clean == ' ') continue;
+        const u8 k = char_classes[clean];
+        auto bit = [](bool on, int at) { return u64(on ? 1 : 0) << at; };
+        t[c] = bit(true, N_NONBLANK) | bit(k & CH_SEQ, N_INSIDE) | bit(!(k & CH_DIGIT), N_COUNTED) |
+               bit(k & CH_ATGCU, N_BASES) | bit(k & CH_LETTER, N_LETTERS) |
+               bit((k & CH_LETTER) && !(k & CH_ATGCU), N_OTHER);
     }
-    rec[SEQINP_LETTERS] = letter ? 1 : 0;
+    return t;
+}();
+
+// The measures of a raw line of `n` bytes without a NUL into its record,
+// as the TEST_ functions give them on the cleaned line. Returns the number
+// of bytes that give a sequence letter.
+int measure_line(const char* line, size_t n, u8* rec) {
+    u64 sums = 0;
+    for (size_t i = 0; i < n; ++i) sums += line_counts[static_cast<unsigned char>(line[i])];
+    auto count = [sums](int at) { return static_cast<int>((sums >> at) & 0xFF); };
+    const int nonblank = count(N_NONBLANK), inside = count(N_INSIDE);
+    rec[SEQINP_LETTERS] = count(N_LETTERS) > 0 ? 1 : 0;
     rec[SEQINP_NONSEQ] = inside < nonblank ? 1 : 0;
-    rec[SEQINP_CONTEXT] = other_letter ? static_cast<u8>(TEST_CONTEXTS(line)) : 0;
-    rec[SEQINP_ATGCU_PART] = static_cast<u8>(share_percent(bases, counted));
+    if (count(N_OTHER) > 0) {
+        char cleaned[SEQINP_LINE_LIMIT];
+        clean_line(line, n, cleaned);
+        rec[SEQINP_CONTEXT] = static_cast<u8>(TEST_CONTEXTS(cleaned));
+    }
+    rec[SEQINP_ATGCU_PART] = static_cast<u8>(share_percent(count(N_BASES), count(N_COUNTED)));
     rec[SEQINP_NONSEQ_PART] = static_cast<u8>(share_percent(inside, nonblank));
+    return inside;
 }
+
+// The sequence letter a raw byte gives, 0 for none.
+constexpr std::array<char, 256> seq_letters = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const unsigned char clean = cleaned_char(static_cast<unsigned char>(c));
+        if (char_classes[clean] & CH_SEQ) t[c] = static_cast<char>(clean);
+    }
+    return t;
+}();
 
 }  // namespace
 
@@ -287,47 +315,34 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
                       u8* mas_seqinp) {
     std::FILE* f = dos::fopen(filename, "r");
     if (!f) return 0;
-
-    const std::string head = read_head(f);
-    size_t at = 0;
-    int nlines = 0;
-    while (nlines < SEQINP_MAX_LINES && read_piece(head, &at)) ++nlines;
-
-    // Measuring pass.
-    bool ok = restart(f);
+    const Head head = read_head(f);
+    const bool ok = restart(f);
     std::fclose(f);
-    at = 0;
-    std::string cleaned;
-    cleaned.reserve(head.size() + size_t(nlines));
-    size_t line_at[SEQINP_MAX_LINES];
-    bool in_embl_header = false;  // between an ID line and its SQ line
-    for (int i = 0; i < nlines; ++i) {
-        u8* rec = mas_seqinp + SEQINP_RECORD * i;
-        std::memset(rec, 0, SEQINP_RECORD);
-        if (!ok || !read_piece(head, &at)) {
-            ok = false;
-            continue;
-        }
-        if (starts_with_code(stroka_seqinp, "ID")) in_embl_header = true;
-        const bool header = in_embl_header;
-        if (starts_with_code(stroka_seqinp, "SQ") || std::strncmp(stroka_seqinp, "//", 2) == 0)
-            in_embl_header = false;
-        const bool blank = stroka_seqinp[0] == '\n' || stroka_seqinp[0] == '\0';
-        // The extracting pass takes the lines as cleaned here.
-        clean_line(stroka_seqinp);
-        line_at[i] = cleaned.size();
-        cleaned.append(stroka_seqinp, std::strlen(stroka_seqinp) + 1);
-        if (blank) continue;
-        rec[SEQINP_HEADER] = header ? 1 : 0;
-        measure_line(stroka_seqinp, rec);
-    }
 
-    // Classing, and trimming after the last sequence line.
-    int kept = 0;
-    for (int i = 0; i < nlines; ++i) {
-        u8* rec = mas_seqinp + SEQINP_RECORD * i;
+    // Measuring and classing pass.
+    Piece pieces[SEQINP_MAX_LINES];
+    int nlines = 0;
+    int kept = 0;  // lines through the last sequence line
+    bool in_embl_header = false;  // between an ID line and its SQ line
+    for (size_t at = 0; nlines < SEQINP_MAX_LINES && at < head.size; ++nlines) {
+        const char* line = head.bytes.get() + at;
+        Piece& piece = pieces[nlines];
+        piece = piece_at(line, head.size - at);
+        at += piece.size;
+        u8 rec[SEQINP_RECORD] = {};
+        if (ok) {
+            if (starts_with_code(line, piece.length, "ID")) in_embl_header = true;
+            const bool header = in_embl_header;
+            const bool entry_line = piece.length >= 2 && line[0] == '/' && line[1] == '/';
+            if (starts_with_code(line, piece.length, "SQ") || entry_line) in_embl_header = false;
+            if (piece.length > 0 && line[0] != '\n') {
+                rec[SEQINP_HEADER] = header ? 1 : 0;
+                piece.seq_bytes = static_cast<u8>(measure_line(line, piece.length, rec));
+            }
+        }
         rec[SEQINP_CLASS] = class_of(rec);
-        if (rec[SEQINP_CLASS] == SEQINP_SEQUENCE) kept = i + 1;
+        if (rec[SEQINP_CLASS] == SEQINP_SEQUENCE) kept = nlines + 1;
+        std::memcpy(mas_seqinp + SEQINP_RECORD * nlines, rec, SEQINP_RECORD);
     }
     nlines = kept;
 
@@ -350,19 +365,33 @@ int READ_ONE_NUCL_SEQ(const char* filename, char* seqname, char* seq, int maxlen
         start = end;
     }
 
-    // Extracting pass.
+    // Extracting pass: the cleaning keeps a line's letters in order, so they
+    // come straight from its raw bytes.
     int stored = 0;
     bool name_taken = false;
-    for (int i = 0; ok && i < nlines; ++i) {
-        const char* line = cleaned.data() + line_at[i];
-        u8 cls = mas_seqinp[SEQINP_RECORD * i + SEQINP_CLASS];
+    const char* line = head.bytes.get();
+    for (int i = 0; ok && i < nlines; line += pieces[i++].size) {
+        const size_t n = pieces[i].length;
+        const u8 cls = mas_seqinp[SEQINP_RECORD * i + SEQINP_CLASS];
         if (cls == SEQINP_NAME) {
             if (stored > 0 || name_taken) break;
-            std::strcpy(seqname, line);
+            clean_line(line, n, seqname);
             name_taken = true;
         } else if (cls == SEQINP_SEQUENCE) {
-            for (const char* p = line; *p && stored < maxlength - 1; ++p)
-                if (class_of_char(static_cast<unsigned char>(*p)) & CH_SEQ) seq[stored++] = *p;
+            const int letters = pieces[i].seq_bytes;
+            if (letters + (line[n - 1] == '\n') == int(n) && stored + letters < maxlength) {
+                // Every byte but a last line feed is a letter, and all fit.
+                for (int k = 0; k < letters; ++k)
+                    seq[stored + k] = seq_letters[static_cast<unsigned char>(line[k])];
+                stored += letters;
+                continue;
+            }
+            // Each byte is written where the next letter goes and kept if it is one.
+            for (size_t k = 0; k < n && stored < maxlength - 1; ++k) {
+                const char letter = seq_letters[static_cast<unsigned char>(line[k])];
+                seq[stored] = letter;
+                stored += letter != 0;
+            }
         }
     }
     if (maxlength > 0) seq[stored] = '\0';

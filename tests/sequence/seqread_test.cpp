@@ -99,6 +99,24 @@ TEST_F(SeqRead, LineRecords) {
     EXPECT_EQ(std::vector<u8>(scratch_.begin() + 8, scratch_.begin() + 14), std::vector<u8>(bases, bases + 6));
 }
 
+// Records of lines whose raw bytes differ from their cleaned text: lower
+// case, tabs, control and high bytes, digits, and an EMBL header whose last
+// line has no line end.
+TEST_F(SeqRead, RecordsOfRawLines) {
+    const std::string path = write_temp("RAW.SEQ", std::string("  gene x\tPART 2\n") + "acgt\tac\x01gt\n" +
+                                                       "Ac gT 12\n" + "\xe9NNNN\x7f" "7\n" + "ID   X\n" + "acgtacgt");
+    ASSERT_EQ(read(path), 12);
+    EXPECT_EQ(seq(), "ACGTACGTACGT");
+    EXPECT_EQ(name(), "GENE X PART 2");
+    const std::vector<u8> records = {
+        SEQINP_NAME, 1, 1, 1, 33, 60, 0, 0,          SEQINP_SEQUENCE, 1, 0, 0, 100, 100, 0, 0,
+        SEQINP_SEQUENCE, 1, 1, 0, 100, 66, 0, 0,     SEQINP_TEXT, 1, 1, 0, 0, 80, 0, 0,
+        SEQINP_TEXT, 1, 1, 0, 0, 66, 1, 0,           SEQINP_TEXT, 1, 0, 0, 100, 100, 1, 0,
+        0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+    };
+    EXPECT_EQ(std::vector<u8>(scratch_.begin(), scratch_.begin() + 56), records);
+}
+
 TEST_F(SeqRead, MissingFileChangesNothing) {
     std::vector<u8> before = scratch_;
     EXPECT_EQ(read("C:\\NOFILE.SEQ"), 0);
@@ -126,6 +144,9 @@ TEST_F(SeqRead, Limits) {
         {"198", a198 + "\nCCCC\n", 9999, a198 + "CCCC"},
         {"maxlength", wrapped, 9999, bases12000.substr(0, 9998)},
         {"maxlength 1", "ACGT\n", 1, ""},
+        // the limit at a line end, and one letter before it
+        {"limit at a line end", "ACGT\nacgt\n", 9, "ACGTACGT"},
+        {"limit inside the last line", "ACGT\nacgt\n", 8, "ACGTACG"},
         {"499 reads", lines600, 9999, std::string(499, 'C')},
     };
     for (const Case& c : cases) {
